@@ -1,0 +1,11 @@
+# The Win32 side: platform services, the real registry, and (later) the installer program.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
+
+add_library(win32 STATIC
+  platform/services_win.cpp
+  registry/registry_api_win.cpp
+)
+target_link_libraries(win32 PUBLIC core advapi32)
+target_compile_options(win32 PRIVATE ${warnings})
+
+add_subdirectory(app)

@@ -1,0 +1,89 @@
+#include "install/installation.h"
+
+#include "install/messages.h"
+#include "install/resource_sets.h"
+#include "install/value_text.h"
+#include "registry/regedit.h"
+
+namespace install {
+namespace {
+
+constexpr wchar_t kInstallKey[] = L"Software\\Tolvarin systems\\merako 8\\install";
+constexpr wchar_t kProductKey[] = L"Software\\Tolvarin systems\\merako 8";
+constexpr wchar_t kTrialName[] = L"Merako Version 8.2 Trial";
+constexpr wchar_t kLeName[] = L"Merako LE Version 8";
+constexpr wchar_t kEnglish[] = L"US";
+
+class Installation {
+ public:
+  Installation(CompletionView& view, platform::Services& services, regedit::RegistryApi& registry)
+      : view_(view), services_(services), registry_(registry) {}
+
+  // The steps up to the end; a RunError escapes to the caller together with mainPath().
+  void Run() {
+    const std::wstring language = Read(kInstallKey, L"Language");
+    if (language.empty()) Fail(NotInstalledMessage());
+    if (WithoutTerminator(language) != kEnglish) Fail(OtherLanguageMessage());
+
+    sourceRoot_ = WithoutTrailingBackslash(services_.program.AppFolder());
+    const std::wstring appName = Read(kProductKey, L"appname");
+    if (BeginsWith(appName, kTrialName)) {
+      InstallTrial();
+    } else {
+      InstallEdition(BeginsWith(appName, kLeName) ? Banner::kLe : Banner::kStandard);
+    }
+    view_.SetResultCaption(kSuccessText);
+  }
+
+  const std::wstring& mainPath() const { return mainPath_; }
+
+ private:
+  void InstallTrial() {
+    view_.ShowBanner(Banner::kStandard);
+    mainPath_ = WithoutTerminator(Read(kInstallKey, L"main path"));
+    // The trial host ships its libraries read-only; clearing them first lets the copies replace them.
+    for (const wchar_t* target : TrialAttributeTargets()) services_.files.SetAttributesNormal(mainPath_ + target);
+    Copy(TrialSet());
+  }
+
+  void InstallEdition(Banner banner) {
+    view_.ShowBanner(banner);
+    const std::wstring updateVersion = WithoutTerminator(Read(kInstallKey, L"update version"));
+    mainPath_ = WithoutTerminator(Read(kInstallKey, L"main path"));
+    const ResourceSet* set = SetForUpdateVersion(updateVersion);
+    if (set == nullptr) Fail(UnsupportedVersionMessage());
+    Copy(*set);
+  }
+
+  void Copy(const ResourceSet& set) {
+    for (const CopyStep& step : set.plan) services_.files.CopyFileOver(sourceRoot_ + step.source, mainPath_ + step.target);
+  }
+
+  std::wstring Read(const wchar_t* key, const wchar_t* name) {
+    return regedit::ReadValue(registry_, services_.codePage, regedit::kLocalMachine, key, name).AsText();
+  }
+
+  [[noreturn]] void Fail(const Message& message) {
+    services_.messages.ShowMessage(message.text, message.flags, message.caption);
+    services_.program.EndProgram(platform::ExitCode::kFailed);
+  }
+
+  CompletionView& view_;
+  platform::Services& services_;
+  regedit::RegistryApi& registry_;
+  std::wstring sourceRoot_;
+  std::wstring mainPath_;
+};
+
+}  // namespace
+
+void RunInstallation(CompletionView& view, platform::Services& services, regedit::RegistryApi& registry) {
+  Installation installation(view, services, registry);
+  try {
+    installation.Run();
+  } catch (const platform::RunError& error) {
+    HandleInstallError(error, installation.mainPath(), services);
+  }
+}
+
+}  // namespace install

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace install {
+
+// One message box of the installation: its text, flags and caption (none: the application title).
+struct Message {
+  std::wstring text;
+  unsigned flags;
+  std::optional<std::wstring> caption;
+};
+
+Message NotInstalledMessage();
+Message OtherLanguageMessage();
+Message UnsupportedVersionMessage();
+
+// The message for a run-time error that stopped the installation.
+Message RunErrorMessage(std::int32_t number, const std::wstring& description, const std::wstring& mainPath);
+
+// The caption that the completion window shows after a successful installation.
+extern const wchar_t kSuccessText[];
+
+}  // namespace install

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// How the process ends; a caller that starts the installer (a script, a test) can tell these apart.
+enum class ExitCode : int {
+  kInstalled = 0,  // the installation succeeded and the user finished
+  kLeft = 1,       // the user left before installing
+  kFailed = 2,     // a failure was reported
+};
+
+// Message box flags and the one answer that is read.
+namespace message_flags {
+constexpr unsigned kOk = 0;
+constexpr unsigned kYesNo = 4;
+constexpr unsigned kStopIcon = 16;
+constexpr unsigned kInformationIcon = 64;
+constexpr int kAnswerYes = 6;
+}  // namespace message_flags
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // Shows an application-modal message box and waits until it is closed. CR LF breaks a line.
+  // Without a caption the box bears the application title.
+  virtual int ShowMessage(const std::wstring& text, unsigned flags,
+                          const std::optional<std::wstring>& caption) = 0;
+};
+
+class Program {
+ public:
+  virtual ~Program() = default;
+  // The folder of the running program, ending in a backslash only at a drive's root.
+  virtual std::wstring AppFolder() const = 0;
+  virtual std::wstring AppTitle() const = 0;
+  // Ends the program at once; no further statement of any caller runs.
+  [[noreturn]] void EndProgram(ExitCode code) {
+    Exit(code);
+    std::abort();  // an Exit that came back would let the caller run on
+  }
+
+ private:
+  // Ends the program; never returns (the test double throws instead).
+  virtual void Exit(ExitCode code) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Copies the whole source file over the target, replacing it if it exists. Throws RunError:
+  // 53 when the source is missing, 76 when the target's folder is missing, 70 when another
+  // program holds the target.
+  virtual void CopyFileOver(const std::wstring& source, const std::wstring& target) = 0;
+  // Clears every attribute of an existing file. Throws RunError: 53 when the file is missing,
+  // 76 when its folder is missing.
+  virtual void SetAttributesNormal(const std::wstring& path) = 0;
+};
+
+// The system's ANSI code page, through which registry names and data pass.
+class AnsiCodePage {
+ public:
+  virtual ~AnsiCodePage() = default;
+  virtual std::string ToAnsi(const std::wstring& text) const = 0;
+  virtual std::wstring FromAnsi(const std::string& bytes) const = 0;
+};
+
+// The platform services that the installation relies on, wired once at program start.
+struct Services {
+  MessageBoxes& messages;
+  Program& program;
+  FileSystem& files;
+  const AnsiCodePage& codePage;
+};
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#include "platform/services_win.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace platform {
+
+int Win32MessageBoxes::ShowMessage(const std::wstring& text, unsigned flags,
+                                   const std::optional<std::wstring>& caption) {
+  const std::wstring& title = caption ? *caption : appTitle_;
+  return MessageBoxW(GetActiveWindow(), text.c_str(), title.c_str(), flags | MB_APPLMODAL);
+}
+
+std::wstring Win32Program::AppFolder() const {
+  // The buffer grows until the whole path fits: the media may sit in a deep folder.
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) return FolderOfModulePath(std::wstring(path.data(), length));
+    path.resize(path.size() * 2);
+  }
+}
+
+void Win32Program::Exit(ExitCode code) { ExitProcess(static_cast<UINT>(code)); }
+
+std::wstring FolderOfModulePath(const std::wstring& modulePath) {
+  const auto slash = modulePath.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return modulePath;
+  const bool driveRoot = slash == 2 && modulePath[1] == L':';
+  return modulePath.substr(0, driveRoot ? slash + 1 : slash);
+}
+
+std::string Win32CodePage::ToAnsi(const std::wstring& text) const {
+  if (text.empty()) return std::string();
+  const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
+                      nullptr);
+  return bytes;
+}
+
+std::wstring Win32CodePage::FromAnsi(const std::string& bytes) const {
+  if (bytes.empty()) return std::wstring();
+  const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+  return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/services.h"
+
+namespace platform {
+
+// Message boxes through MessageBoxW, application-modal and owned by the active window.
+class Win32MessageBoxes : public MessageBoxes {
+ public:
+  explicit Win32MessageBoxes(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
+  int ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) override;
+
+ private:
+  std::wstring appTitle_;
+};
+
+class Win32Program : public Program {
+ public:
+  explicit Win32Program(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
+  std::wstring AppFolder() const override;
+  std::wstring AppTitle() const override { return appTitle_; }
+
+ private:
+  // Ends the process at once: no window procedure or destructor of the caller runs any more.
+  void Exit(ExitCode code) override;
+  std::wstring appTitle_;
+};
+
+// The system's ANSI code page (CP_ACP).
+class Win32CodePage : public AnsiCodePage {
+ public:
+  std::string ToAnsi(const std::wstring& text) const override;
+  std::wstring FromAnsi(const std::string& bytes) const override;
+};
+
+// The folder part of a module path: up to its last backslash, which is kept only at a drive root.
+std::wstring FolderOfModulePath(const std::wstring& modulePath);
+
+}  // namespace platform

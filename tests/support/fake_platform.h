@@ -1,0 +1,88 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "install/installation.h"
+#include "platform/services.h"
+
+namespace testing_support {
+
+// Thrown by the test double of EndProgram: the program would have ended here.
+struct ProgramEnded {
+  platform::ExitCode code;
+};
+
+struct ShownMessage {
+  std::wstring text;
+  unsigned flags;
+  std::wstring caption;  // as the box shows it: its own caption or the application title
+};
+
+class FakeMessages : public platform::MessageBoxes {
+ public:
+  explicit FakeMessages(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
+  int ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) override;
+  const std::vector<ShownMessage>& shown() const { return shown_; }
+  int answer = 1;  // OK
+
+ private:
+  std::wstring appTitle_;
+  std::vector<ShownMessage> shown_;
+};
+
+class FakeProgram : public platform::Program {
+ public:
+  FakeProgram(std::wstring appFolder, std::wstring appTitle)
+      : appFolder_(std::move(appFolder)), appTitle_(std::move(appTitle)) {}
+  std::wstring AppFolder() const override { return appFolder_; }
+  std::wstring AppTitle() const override { return appTitle_; }
+
+ private:
+  void Exit(platform::ExitCode code) override { throw ProgramEnded{code}; }
+  std::wstring appFolder_;
+  std::wstring appTitle_;
+};
+
+// An in-memory file system: folders, files with their content, attributes and whether another
+// program holds them open. Paths are compared without regard to case, as on Windows.
+class FakeFileSystem : public platform::FileSystem {
+ public:
+  struct File {
+    std::string content;
+    bool readOnly = false;
+    bool hidden = false;
+    bool heldOpen = false;
+  };
+
+  void AddFolder(const std::wstring& path);
+  // Adds the file, and its folder if missing.
+  void AddFile(const std::wstring& path, std::string content, bool readOnly = false);
+  File* Find(const std::wstring& path);
+  bool Exists(const std::wstring& path) const;
+
+  void CopyFileOver(const std::wstring& source, const std::wstring& target) override;
+  void SetAttributesNormal(const std::wstring& path) override;
+
+  // Every operation in its order, as "copy SOURCE > TARGET" or "attributes PATH".
+  const std::vector<std::wstring>& log() const { return log_; }
+
+ private:
+  static std::wstring Folded(const std::wstring& path);
+  static std::wstring FolderOf(const std::wstring& path);
+  std::map<std::wstring, std::wstring> folders_;
+  std::map<std::wstring, File> files_;
+  std::vector<std::wstring> log_;
+};
+
+class FakeView : public install::CompletionView {
+ public:
+  void ShowBanner(install::Banner banner) override { this->banner = banner; }
+  void SetResultCaption(const std::wstring& caption) override { this->caption = caption; }
+  std::optional<install::Banner> banner;
+  std::wstring caption;
+};
+
+}  // namespace testing_support
