@@ -1,0 +1,36 @@
+# Shared by the scripts that run Windows programs: a Wine prefix and an X display of their own.
+# Source it, then call wine_prefix and x_display; both are undone when the script exits.
+
+WINE64=/usr/lib/wine/wine64
+WINESERVER64=/usr/lib/wine/wineserver64
+export WINEDEBUG=-all
+# The prefix needs neither the .NET nor the HTML engine set-up; skipping them saves most of its start.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+_wine_cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && WINEPREFIX="$WINEPREFIX" "$WINESERVER64" -k 2>/dev/null
+  [ -n "${_XVFB_PID:-}" ] && kill "$_XVFB_PID" 2>/dev/null
+  return 0
+}
+trap _wine_cleanup EXIT
+
+# wine_prefix DIR: makes a fresh prefix in DIR (replacing what is there) and exports WINEPREFIX.
+wine_prefix() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  export WINEPREFIX="$1"
+  "$WINE64" wineboot -i >/dev/null 2>&1
+  "$WINESERVER64" -w
+}
+
+# x_display: starts Xvfb on a free display number and exports DISPLAY.
+x_display() {
+  local n=${1:-90}
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  _XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
+  echo "Xvfb did not start on :$n" >&2
+  return 1
+}
