@@ -3,6 +3,8 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 
 add_library(win32 STATIC
   platform/services_win.cpp
+  platform/run_error_win.cpp
+  platform/files_win.cpp
   registry/registry_api_win.cpp
 )
 target_link_libraries(win32 PUBLIC core advapi32)

@@ -1,0 +1,78 @@
+#include "platform/run_error_win.h"
+
+#include <windows.h>
+
+#include <array>
+
+namespace platform {
+namespace {
+
+struct Win32Mapping {
+  std::uint32_t win32Code;
+  std::int32_t number;
+};
+
+constexpr std::array<Win32Mapping, 19> kWin32Mappings{{
+    {ERROR_FILE_NOT_FOUND, error_number::kFileNotFound},
+    {ERROR_PATH_NOT_FOUND, error_number::kPathNotFound},
+    {ERROR_INVALID_DRIVE, error_number::kPathNotFound},
+    {ERROR_SHARING_VIOLATION, error_number::kFileInUse},
+    {ERROR_LOCK_VIOLATION, error_number::kFileInUse},
+    {ERROR_USER_MAPPED_FILE, error_number::kFileInUse},
+    {ERROR_ACCESS_DENIED, error_number::kAccessError},
+    {ERROR_WRITE_PROTECT, error_number::kAccessError},
+    {ERROR_HANDLE_DISK_FULL, error_number::kDiskFull},
+    {ERROR_DISK_FULL, error_number::kDiskFull},
+    {ERROR_NOT_READY, error_number::kDiskNotReady},
+    {ERROR_INVALID_NAME, error_number::kBadFileName},
+    {ERROR_FILENAME_EXCED_RANGE, error_number::kBadFileName},
+    {ERROR_CRC, error_number::kDeviceIo},
+    {ERROR_WRITE_FAULT, error_number::kDeviceIo},
+    {ERROR_READ_FAULT, error_number::kDeviceIo},
+    {ERROR_GEN_FAILURE, error_number::kDeviceIo},
+    {ERROR_NOT_ENOUGH_MEMORY, error_number::kOutOfMemory},
+    {ERROR_OUTOFMEMORY, error_number::kOutOfMemory},
+}};
+
+// Frees the buffer that FormatMessageW allocates.
+class LocalText {
+ public:
+  LocalText() = default;
+  ~LocalText() {
+    if (text_ != nullptr) LocalFree(text_);
+  }
+  LocalText(const LocalText&) = delete;
+  LocalText& operator=(const LocalText&) = delete;
+
+  wchar_t** out() { return &text_; }
+  const wchar_t* get() const { return text_; }
+
+ private:
+  wchar_t* text_ = nullptr;
+};
+
+// The system's text for the code, without the line break that FormatMessage appends.
+std::wstring SystemMessage(std::uint32_t code) {
+  LocalText text;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+      reinterpret_cast<wchar_t*>(text.out()), 0, nullptr);
+  std::wstring message(text.get() != nullptr ? text.get() : L"", length);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+}  // namespace
+
+RunError RunErrorFromWin32(std::uint32_t code) {
+  for (const auto& mapping : kWin32Mappings) {
+    if (mapping.win32Code == code) return MakeRunError(mapping.number);
+  }
+  std::wstring description = SystemMessage(code);
+  if (description.empty()) description = DescribeRunError(error_number::kAccessError);
+  return RunError{error_number::kAccessError, description};
+}
+
+}  // namespace platform
