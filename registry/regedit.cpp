@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::int32_t kTypeNotRead = -1;
 constexpr std::uint32_t kDwordBytes = 4;
+// The host's values are short names and paths. A larger size than this is treated like memory
+// running out while the buffer is made: the value stays empty instead of the reader committing
+// up to 4 GiB for one string.
+constexpr std::uint32_t kLargestStringBytes = 1u << 20;
 
 // Owns a key handle from its open to its close. The close is made in every case, on the null
 // handle too, mirroring the open that may have failed.
@@ -30,6 +34,7 @@ class OpenedKey {
 
 std::int32_t ReadString(RegistryApi& registry, const platform::AnsiCodePage& codePage, KeyHandle key,
                         const std::string& name, std::uint32_t size, RegValue& value) {
+  if (size > kLargestStringBytes) return kErrorSuccess;
   // One spare byte keeps the pointer valid for a value without data bytes; the query is told the
   // exact size, so it never writes into the spare byte.
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size) + 1, 0);

@@ -79,8 +79,8 @@ class FakeFileSystem : public platform::FileSystem {
 
 class FakeView : public install::CompletionView {
  public:
-  void ShowBanner(install::Banner banner) override { this->banner = banner; }
-  void SetResultCaption(const std::wstring& caption) override { this->caption = caption; }
+  void ShowBanner(install::Banner shown) override { banner = shown; }
+  void SetResultCaption(const std::wstring& text) override { caption = text; }
   std::optional<install::Banner> banner;
   std::wstring caption;
 };

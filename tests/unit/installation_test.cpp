@@ -1,1 +1,362 @@
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+#include "install/installation.h"
+#include "tests/support/cp1250.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/fake_registry.h"
+
+namespace {
+
+using install::Banner;
+using namespace testing_support;
+
+constexpr char kInstallKey[] = "Software\\Tolvarin systems\\merako 8\\install";
+constexpr char kProductKey[] = "Software\\Tolvarin systems\\merako 8";
+constexpr wchar_t kTitle[] = L"Instalátor";
+constexpr char kEnglish[] = "english";
+
+const std::vector<std::wstring> kHostFiles{L"maintexten.dll", L"MediaText.dll", L"CaptionTextEn.dll", L"merako.chm"};
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// A host installed in English (standard edition, update 810, in C:\Host) and complete media in
+// C:\Setup. Each case changes what it is about and runs the installation.
+struct Host {
+  Host() {
+    registry.SetString(kInstallKey, "Language", "US");
+    registry.SetString(kProductKey, "appname", "Merako Version 8.3");
+    registry.SetString(kInstallKey, "update version", "810");
+    registry.SetString(kInstallKey, "main path", "C:\\Host");
+    for (const wchar_t* set : {L"trial", L"810", L"8312", L"8518", L"86"}) {
+      for (const wchar_t* file : {L"MainTextEN.dll", L"MediaText.dll", L"CaptionTextEn.dll"}) {
+        files.AddFile(L"C:\\Setup\\dll\\" + std::wstring(set) + L"\\" + file, Narrow(std::wstring(set) + L"/" + file));
+      }
+    }
+    files.AddFile(L"C:\\Setup\\dll\\merako.chm", "czech help");
+    for (const auto& file : kHostFiles) files.AddFile(L"C:\\Host\\programs\\" + file, kEnglish);
+  }
+
+  // The exit code when the installation ended the program; nothing when it returned.
+  std::optional<platform::ExitCode> Run() {
+    FakeProgram program(appFolder, kTitle);
+    const Cp1250 codePage;
+    platform::Services services{messages, program, files, codePage};
+    try {
+      install::RunInstallation(view, services, registry);
+    } catch (const ProgramEnded& ended) {
+      return ended.code;
+    }
+    return std::nullopt;
+  }
+
+  std::string HostFile(const std::wstring& name) {
+    const FakeFileSystem::File* file = files.Find(L"C:\\Host\\programs\\" + name);
+    return file == nullptr ? "<missing>" : file->content;
+  }
+
+  std::vector<std::wstring> Copies() const {
+    std::vector<std::wstring> copies;
+    for (const auto& entry : files.log()) {
+      if (entry.rfind(L"copy ", 0) == 0) copies.push_back(entry);
+    }
+    return copies;
+  }
+
+  void RemoveValue(const char* key, const char* name) { registry.SetValue(key, name, regedit::kTypeBinary, ""); }
+
+  std::wstring appFolder = L"C:\\Setup";
+  FakeRegistry registry;
+  FakeFileSystem files;
+  FakeMessages messages{kTitle};
+  FakeView view;
+};
+
+void ExpectOnlyMessage(const Host& host, const std::wstring& caption, unsigned flags, const std::wstring& text) {
+  ASSERT_EQ(host.messages.shown().size(), 1u);
+  EXPECT_EQ(host.messages.shown()[0].caption, caption);
+  EXPECT_EQ(host.messages.shown()[0].flags, flags);
+  EXPECT_EQ(host.messages.shown()[0].text, text);
+}
+
+void ExpectHostUntouched(Host& host) {
+  EXPECT_TRUE(host.files.log().empty());
+  for (const auto& file : kHostFiles) EXPECT_EQ(host.HostFile(file), kEnglish) << Narrow(file);
+}
+
+std::wstring CopyLine(const std::wstring& source, const std::wstring& target) {
+  return L"copy C:\\Setup\\dll\\" + source + L" > C:\\Host\\programs\\" + target;
+}
+
+std::vector<std::wstring> FullPlan(const std::wstring& set) {
+  return {CopyLine(set + L"\\MainTextEN.dll", L"maintexten.dll"), CopyLine(set + L"\\MediaText.dll", L"MediaText.dll"),
+          CopyLine(set + L"\\CaptionTextEn.dll", L"CaptionTextEn.dll"), CopyLine(L"merako.chm", L"merako.chm")};
+}
+
+std::vector<std::wstring> PlanWithoutMediaText(const std::wstring& set) {
+  return {CopyLine(set + L"\\MainTextEN.dll", L"maintexten.dll"),
+          CopyLine(set + L"\\CaptionTextEn.dll", L"CaptionTextEn.dll"), CopyLine(L"merako.chm", L"merako.chm")};
+}
+
+const std::wstring kSuccess = L"Instalace češtiny proběhla úspěšně";
+
+TEST(Installation, UpdateVersionChoosesTheSetAndItsCopyPlan) {
+  struct Case {
+    const char* updateVersion;
+    const wchar_t* set;
+    bool carriesMediaText;
+  };
+  const Case cases[] = {
+      {"810", L"810", true},      {"820", L"810", true},     {"8_3_12", L"8312", true}, {"8_3_17", L"8312", true},
+      {"8_3_17b", L"8312", true}, {"8_3_18", L"8312", true}, {"830", L"8312", true},    {"840", L"8312", true},
+      {"850", L"8518", false},    {"860", L"86", false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.updateVersion);
+    Host host;
+    host.registry.SetString(kInstallKey, "update version", row.updateVersion);
+
+    EXPECT_EQ(host.Run(), std::nullopt);
+    EXPECT_EQ(host.Copies(), row.carriesMediaText ? FullPlan(row.set) : PlanWithoutMediaText(row.set));
+    EXPECT_TRUE(host.messages.shown().empty());
+    EXPECT_EQ(host.view.caption, kSuccess);
+    EXPECT_EQ(host.view.banner, Banner::kStandard);
+    const std::string set = Narrow(row.set);
+    EXPECT_EQ(host.HostFile(L"maintexten.dll"), set + "/MainTextEN.dll");
+    EXPECT_EQ(host.HostFile(L"CaptionTextEn.dll"), set + "/CaptionTextEn.dll");
+    EXPECT_EQ(host.HostFile(L"MediaText.dll"), row.carriesMediaText ? set + "/MediaText.dll" : kEnglish);
+    EXPECT_EQ(host.HostFile(L"merako.chm"), "czech help");
+  }
+}
+
+TEST(Installation, UnsupportedUpdateVersionEndsBeforeAnyFileIsTouched) {
+  const std::wstring text =
+      std::wstring(L"Tato verze instalátoru není určena pro Vaší verzi Meraka 8.\r\n\r\nStáhněte si z internetu "
+                   L"novější verzi češtiny (") +
+      build_settings::kMakerWebHost +
+      L").\r\nV případě neúspěchu kontaktujte naší technickou podporu.\r\n\r\nInstalace bude ukončena";
+  const std::string versions[] = {"8_3_17B", "999", " 810", "810 ", "8.5", std::string()};
+  for (const auto& version : versions) {
+    SCOPED_TRACE(version);
+    Host host;
+    host.registry.SetString(kInstallKey, "update version", version);
+    EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
+    ExpectOnlyMessage(host, L"Chybná verze Merako 8", 16, text);
+    ExpectHostUntouched(host);
+    EXPECT_EQ(host.view.caption, L"");
+  }
+}
+
+TEST(Installation, UnsupportedVersionComesAfterTheBannerWasChosen) {
+  Host host;
+  host.registry.SetString(kProductKey, "appname", "Merako LE Version 8.5");
+  host.registry.SetString(kInstallKey, "update version", "870");
+  EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
+  EXPECT_EQ(host.view.banner, Banner::kLe);
+  EXPECT_EQ(host.view.caption, L"");
+}
+
+TEST(Installation, AppnameTellsTheEditionItsBannerAndPlan) {
+  struct Case {
+    const char* appname;  // nullptr: the value is missing
+    Banner banner;
+    bool trial;
+  };
+  const Case cases[] = {
+      {"Merako Version 8.2 Trial", Banner::kStandard, true},
+      {"Merako Version 8.2 Trial Edition 30 days", Banner::kStandard, true},
+      {"Merako Version 8.2 Tria", Banner::kStandard, false},
+      {"Merako Version 8.3 Trial", Banner::kStandard, false},
+      {"merako version 8.2 trial", Banner::kStandard, false},
+      {"Merako LE Version 8", Banner::kLe, false},
+      {"Merako LE Version 8.5", Banner::kLe, false},
+      {"Merako LE Version", Banner::kStandard, false},
+      {"Merako le Version 8", Banner::kStandard, false},
+      {"Merako SE Version 8", Banner::kStandard, false},
+      {nullptr, Banner::kStandard, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.appname ? row.appname : "(missing)");
+    Host host;
+    if (row.appname) {
+      host.registry.SetString(kProductKey, "appname", row.appname);
+    } else {
+      host.RemoveValue(kProductKey, "appname");
+    }
+    EXPECT_EQ(host.Run(), std::nullopt);
+    EXPECT_EQ(host.view.banner, row.banner);
+    EXPECT_EQ(host.Copies(), FullPlan(row.trial ? L"trial" : L"810"));
+    EXPECT_EQ(host.view.caption, kSuccess);
+  }
+}
+
+TEST(Installation, LanguageChecksEndTheProgramBeforeAnythingElse) {
+  const std::wstring notInstalled =
+      L"!!!! Nemáte nainstalován software MERAKO 8 !!!!\r\nProto bude instalace češtiny ukončena";
+  const std::wstring otherLanguage =
+      L"Byla zjišťena instalace Meraka 8, ale v jiném než anglickém jazyce.\r\n\r\nPro instalaci čestiny je potřeba "
+      L"nainstalovat Merako 8 v anglickém jazyce.";
+  const std::wstring otherCaption = L"Merako 8 je naistalováno v jiném jazyce";
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;  // bytes of the REG_SZ value; nothing: the value is missing
+    std::wstring caption;
+    unsigned flags;
+    std::wstring text;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, L"Chyba uživatele", 16, notInstalled},
+      {"no characters", std::string(), L"Chyba uživatele", 16, notInstalled},
+      {"empty string", std::string(1, '\0'), otherCaption, 64, otherLanguage},
+      {"lower case", std::string("us\0", 3), otherCaption, 64, otherLanguage},
+      {"Czech", std::string("CZ\0", 3), otherCaption, 64, otherLanguage},
+      {"trailing blank", std::string("US \0", 4), otherCaption, 64, otherLanguage},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Host host;
+    if (row.stored) {
+      host.registry.SetValue(kInstallKey, "Language", regedit::kTypeString, *row.stored);
+    } else {
+      host.RemoveValue(kInstallKey, "Language");
+    }
+    EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
+    ExpectOnlyMessage(host, row.caption, row.flags, row.text);
+    ExpectHostUntouched(host);
+    EXPECT_EQ(host.view.banner, std::nullopt);
+  }
+}
+
+TEST(Installation, ValuesStoredWithoutTerminatorAreUsedWhole) {
+  Host host;
+  host.registry.SetValue(kInstallKey, "Language", regedit::kTypeString, "US");
+  host.registry.SetValue(kInstallKey, "update version", regedit::kTypeString, "850");
+  host.registry.SetValue(kInstallKey, "main path", regedit::kTypeString, "C:\\Host");
+  EXPECT_EQ(host.Run(), std::nullopt);
+  EXPECT_EQ(host.Copies(), PlanWithoutMediaText(L"8518"));
+}
+
+TEST(Installation, MediaRootDropsOneTrailingBackslash) {
+  struct Case {
+    std::wstring appFolder;
+    std::wstring firstSource;
+  };
+  const Case cases[] = {
+      {L"D:\\", L"D:\\dll\\810\\MainTextEN.dll"},
+      {L"C:\\Setup", L"C:\\Setup\\dll\\810\\MainTextEN.dll"},
+      {L"\\\\server\\share\\cz", L"\\\\server\\share\\cz\\dll\\810\\MainTextEN.dll"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(Narrow(row.appFolder));
+    Host host;
+    host.appFolder = row.appFolder;
+    host.files = FakeFileSystem();
+    host.files.AddFile(row.firstSource, "810/MainTextEN.dll");
+    host.files.AddFolder(L"C:\\Host\\programs");
+    EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);  // the second file is not on these media
+    EXPECT_EQ(host.HostFile(L"maintexten.dll"), "810/MainTextEN.dll");
+  }
+}
+
+TEST(Installation, TrialClearsItsLibrariesAttributesThenCopies) {
+  Host host;
+  host.registry.SetString(kProductKey, "appname", "Merako Version 8.2 Trial");
+  host.RemoveValue(kInstallKey, "update version");  // the trial host has none
+  for (const wchar_t* file : {L"maintexten.dll", L"MediaText.dll", L"CaptionTextEn.dll"}) {
+    host.files.Find(L"C:\\Host\\programs\\" + std::wstring(file))->readOnly = true;
+  }
+
+  EXPECT_EQ(host.Run(), std::nullopt);
+  std::vector<std::wstring> expected{L"attributes C:\\Host\\programs\\maintexten.dll",
+                                     L"attributes C:\\Host\\programs\\MediaText.dll",
+                                     L"attributes C:\\Host\\programs\\CaptionTextEn.dll"};
+  for (const auto& copy : FullPlan(L"trial")) expected.push_back(copy);
+  EXPECT_EQ(host.files.log(), expected);
+  EXPECT_EQ(host.HostFile(L"maintexten.dll"), "trial/MainTextEN.dll");
+  EXPECT_EQ(host.view.caption, kSuccess);
+}
+
+// Run-time errors reach the handler: one message, the end of the program, and what was done stays done.
+TEST(Installation, RunErrorsEndWithTheirMessageAndKeepWhatWasDone) {
+  const std::wstring notFound = L"Nebyli nalezeny soubory pro instalaci, instalace bude ukončena";
+  const std::wstring generic = L"Vyskytla se chyba: ";
+  const auto trial = [](Host& host) { host.registry.SetString(kProductKey, "appname", "Merako Version 8.2 Trial"); };
+  const auto plan = FullPlan(L"810");
+  struct Case {
+    const char* name;
+    std::function<void(Host&)> arrange;
+    std::wstring caption;
+    std::wstring textStart;
+    std::vector<std::wstring> log;
+  };
+  const Case cases[] = {
+      {"update version missing", [](Host& host) { host.RemoveValue(kInstallKey, "update version"); }, kTitle,
+       generic + L"Neplatné volání procedury nebo argument s číslem 5", {}},
+      {"main path missing", [](Host& host) { host.RemoveValue(kInstallKey, "main path"); }, kTitle,
+       generic + L"Neplatné volání procedury nebo argument s číslem 5", {}},
+      {"main path missing in the trial",
+       [&](Host& host) {
+         trial(host);
+         host.RemoveValue(kInstallKey, "main path");
+       },
+       kTitle, generic, {}},
+      {"trial host lacks a library",
+       [&](Host& host) {
+         trial(host);
+         host.files = FakeFileSystem();
+         host.files.AddFile(L"C:\\Host\\programs\\maintexten.dll", kEnglish, true);
+         host.files.AddFile(L"C:\\Host\\programs\\MediaText.dll", kEnglish, true);
+       },
+       L"Nenalezen soubor", notFound,
+       {L"attributes C:\\Host\\programs\\maintexten.dll", L"attributes C:\\Host\\programs\\MediaText.dll",
+        L"attributes C:\\Host\\programs\\CaptionTextEn.dll"}},
+      {"source missing on the media",
+       [](Host& host) {
+         host.files = FakeFileSystem();
+         host.files.AddFile(L"C:\\Setup\\dll\\810\\MainTextEN.dll", "810/MainTextEN.dll");
+         host.files.AddFolder(L"C:\\Host\\programs");
+       },
+       L"Nenalezen soubor", notFound, {plan[0], plan[1]}},
+      {"host holds a library open",
+       [](Host& host) { host.files.Find(L"C:\\Host\\programs\\CaptionTextEn.dll")->heldOpen = true; },
+       L"Spuštěná aplikace", L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8.",
+       {plan[0], plan[1], plan[2]}},
+      {"programs folder missing",
+       [](Host& host) {
+         host.files = FakeFileSystem();
+         host.files.AddFile(L"C:\\Setup\\dll\\810\\MainTextEN.dll", "810/MainTextEN.dll");
+       },
+       L"Nenalezen adresář", L"Nebyl nalezen cílový adresář: C:\\Host\\programs", {plan[0]}},
+      {"read-only target outside the trial",
+       [](Host& host) { host.files.Find(L"C:\\Host\\programs\\maintexten.dll")->readOnly = true; }, kTitle,
+       generic, {plan[0]}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Host host;
+    row.arrange(host);
+    EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
+    ASSERT_EQ(host.messages.shown().size(), 1u);
+    EXPECT_EQ(host.messages.shown()[0].caption, row.caption);
+    EXPECT_EQ(host.messages.shown()[0].text.rfind(row.textStart, 0), 0u) << Narrow(host.messages.shown()[0].text);
+    EXPECT_EQ(host.files.log(), row.log);
+    EXPECT_EQ(host.view.caption, L"");
+  }
+}
+
+TEST(Installation, TargetsCopiedBeforeAFailureStayReplaced) {
+  Host host;
+  host.files.Find(L"C:\\Host\\programs\\CaptionTextEn.dll")->heldOpen = true;
+  EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
+  EXPECT_EQ(host.HostFile(L"maintexten.dll"), "810/MainTextEN.dll");
+  EXPECT_EQ(host.HostFile(L"MediaText.dll"), "810/MediaText.dll");
+  EXPECT_EQ(host.HostFile(L"CaptionTextEn.dll"), kEnglish);
+  EXPECT_EQ(host.HostFile(L"merako.chm"), kEnglish);
+}
+
+}  // namespace
