@@ -1,0 +1,122 @@
+"""Proves that the release checks can fail: builds small executables that are right in every
+respect but one and expects exactly that one check to fail, and one that is right in all respects
+and expects every check to pass. A checker that passes everything cannot pass this."""
+import os
+import struct
+import subprocess
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+RESOURCE_SCRIPT = """\
+#include <windows.h>
+{icon}
+1 24 "{name}.manifest"
+1 VERSIONINFO
+FILEVERSION {file_version}
+PRODUCTVERSION 1,0,0,7
+FILEOS VOS_NT_WINDOWS32
+FILETYPE VFT_APP
+BEGIN
+  BLOCK "StringFileInfo"
+  BEGIN
+    BLOCK "040904B0"
+    BEGIN
+      VALUE "CompanyName", "{company}"
+      VALUE "FileDescription", "instalator cestiny"
+      VALUE "FileVersion", "1.00.0007"
+      VALUE "ProductVersion", "1.00.0007"
+    END
+  END
+  BLOCK "VarFileInfo"
+  BEGIN
+    VALUE "Translation", {translation}, 1200
+  END
+END
+"""
+
+MANIFEST = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
+  <trustInfo xmlns="urn:schemas-microsoft-com:asm.v3">
+    <security><requestedPrivileges>
+      <requestedExecutionLevel level="{level}" uiAccess="false"/>
+    </requestedPrivileges></security>
+  </trustInfo>
+</assembly>
+"""
+
+C_PROGRAM = "#include <windows.h>\nint main(void) { return MessageBoxW(0, L\"fixture\", L\"fixture\", 0); }\n"
+# Uses the C++ library, so that a build without -static needs its DLLs.
+CPP_PROGRAM = ("#include <windows.h>\n#include <string>\n"
+               "int main() { std::string text = std::to_string(GetTickCount());\n"
+               "  return MessageBoxA(0, text.c_str(), \"fixture\", 0); }\n")
+
+GOOD = {"prefix": "i686-w64-mingw32", "program": C_PROGRAM, "link": ["-mwindows", "-static"],
+        "icon": '1 ICON "fixture.ico"', "file_version": "1,0,0,7", "company": "DUNVEL, s.r.o.",
+        "translation": "0x0409", "level": "requireAdministrator"}
+
+# (what is wrong, how the executable differs from a good one, the check that must fail)
+CASES = [
+    ("right in every respect", {}, []),
+    ("x86-64 build", {"prefix": "x86_64-w64-mingw32"}, ["machine i386", "subsystem version at most 5.1"]),
+    ("console program", {"link": ["-mconsole", "-static"]}, ["Windows GUI subsystem"]),
+    ("subsystem version 6.0", {"link": ["-mwindows", "-static", "-Wl,--subsystem,windows:6.0"]},
+     ["subsystem version at most 5.1"]),
+    ("C++ run time as DLLs", {"program": CPP_PROGRAM, "link": ["-mwindows"]}, ["imports only system DLLs"]),
+    ("file version 1.0.0.8", {"file_version": "1,0,0,8"}, ["FILEVERSION 1.0.0.7"]),
+    ("other company", {"company": "DUNVEL s.r.o."}, ['CompanyName "DUNVEL, s.r.o."']),
+    ("Czech translation", {"translation": "0x0405"}, ["Translation 0x0409/1200"]),
+    ("manifest asInvoker", {"level": "asInvoker"}, ["manifest 1 requires administrator"]),
+    ("no icon", {"icon": ""}, ["icon group with its icons"]),
+]
+
+
+def write_icon(path):
+    """A 16 x 16 icon of one colour plane: the smallest valid icon file."""
+    image = struct.pack("<IiiHHIIiiII", 40, 16, 32, 1, 1, 0, 0, 0, 0, 2, 0)
+    image += b"\0\0\0\0\xff\xff\xff\0" + b"\0" * 64 + b"\0" * 64  # palette, colour bits, mask bits
+    header = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 16, 16, 2, 0, 1, 1, len(image), 22)
+    with open(path, "wb") as f:
+        f.write(header + image)
+
+
+def build(folder, name, settings):
+    def write(file_name, text):
+        with open(os.path.join(folder, file_name), "w") as f:
+            f.write(text)
+
+    is_cpp = settings["program"] is CPP_PROGRAM
+    source = name + (".cpp" if is_cpp else ".c")
+    write(source, settings["program"])
+    write(name + ".manifest", MANIFEST.format(level=settings["level"]))
+    write(name + ".rc", RESOURCE_SCRIPT.format(name=name, **settings))
+    prefix = settings["prefix"]
+    compiler = prefix + ("-g++" if is_cpp else "-gcc")
+    run = lambda command: subprocess.run(command, cwd=folder, check=True, capture_output=True, text=True)
+    run([prefix + "-windres", name + ".rc", "-O", "coff", "-o", name + ".res.o"])
+    run([compiler, "-Os", source, name + ".res.o", "-o", name + ".exe"] + settings["link"])
+    return os.path.join(folder, name + ".exe")
+
+
+def judge(check, folder, number):
+    """The line that reports one case, and whether the case went as expected."""
+    fault, changes, expected = CASES[number]
+    label = "self-test, %s: %s" % (fault, "all checks pass" if not expected else "fails " + ", ".join(expected))
+    try:
+        failing = check(build(folder, "case%d" % number, {**GOOD, **changes})).failed_names()
+        detail = "" if failing == expected else "failed: %s" % (", ".join(failing) or "nothing")
+    except subprocess.CalledProcessError as error:
+        detail = "could not build: %s" % (error.stderr.strip() or error)
+    return "%-8s%s%s" % ("FAILED" if detail else "ok", label, "   (" + detail + ")" if detail else ""), not detail
+
+
+def run(check):
+    """Prints one line per case; gives (passed, failed)."""
+    with tempfile.TemporaryDirectory(prefix="check-exe-") as folder:
+        write_icon(os.path.join(folder, "fixture.ico"))
+        # Two builds at a time: the cases are independent and the compiler dominates.
+        with ThreadPoolExecutor(max_workers=2) as pool:
+            outcomes = list(pool.map(lambda number: judge(check, folder, number), range(len(CASES))))
+    for line, _ in outcomes:
+        print(line)
+    passed = sum(1 for _, went_right in outcomes if went_right)
+    return passed, len(outcomes) - passed
