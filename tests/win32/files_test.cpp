@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files_win.h"
+#include "platform/run_error.h"
+#include "tests/win32/test_folder.h"
+
+namespace {
+
+using win32_testing::AttributesOf;
+using win32_testing::MakeFolder;
+using win32_testing::NamesIn;
+using win32_testing::ReadFileBytes;
+using win32_testing::ScopedHandle;
+using win32_testing::TestFolder;
+using win32_testing::WriteFileBytes;
+
+constexpr DWORD kVisibleAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Sets attributes in the order Wine needs: hidden and system first, read-only last, since Wine
+// cannot record hidden on a file that is already read-only.
+void SetAttributes(const std::wstring& path, DWORD attributes) {
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
+  ASSERT_EQ(AttributesOf(path) & kVisibleAttributes, attributes);
+}
+
+// A view of a file mapped into this process, as a running program maps a file it uses.
+class MappedView {
+ public:
+  explicit MappedView(const void* view) : view_(view) {}
+  ~MappedView() {
+    if (view_ != nullptr) UnmapViewOfFile(view_);
+  }
+  MappedView(const MappedView&) = delete;
+  MappedView& operator=(const MappedView&) = delete;
+
+ private:
+  const void* view_;
+};
+
+class LoadedModule {
+ public:
+  explicit LoadedModule(HMODULE module) : module_(module) {}
+  ~LoadedModule() {
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+
+  bool loaded() const { return module_ != nullptr; }
+
+ private:
+  HMODULE module_;
+};
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeFolder(media());
+    MakeFolder(programs());
+    WriteFileBytes(source(), "new library");
+    WriteFileBytes(target(), "old library");
+  }
+
+  std::wstring media() const { return folder_ / L"media"; }
+  std::wstring programs() const { return folder_ / L"programs"; }
+  std::wstring source() const { return media() + L"\\MainTextEN.dll"; }
+  std::wstring target() const { return programs() + L"\\maintexten.dll"; }
+
+  // The error that the operation threw, if any.
+  static std::optional<platform::RunError> ErrorOf(const std::function<void()>& operation) {
+    try {
+      operation();
+    } catch (const platform::RunError& error) {
+      return error;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<platform::RunError> Copy(const std::wstring& from, const std::wstring& to) {
+    return ErrorOf([&] { files_.CopyFileOver(from, to); });
+  }
+
+  // The target folder holds the old target and nothing else: no temporary file.
+  void ExpectOldTargetAlone() const {
+    EXPECT_EQ(ReadFileBytes(target()), "old library");
+    EXPECT_EQ(NamesIn(programs()), std::vector<std::wstring>{L"maintexten.dll"});
+  }
+
+  TestFolder folder_;
+  platform::Win32FileSystem files_;
+};
+
+TEST_F(FilesTest, CopyReplacesAnExistingTargetOrCreatesAMissingOne) {
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "existing target" : "missing target");
+    if (!targetExists) {
+      ASSERT_TRUE(DeleteFileW(target().c_str()));
+    }
+    EXPECT_EQ(Copy(source(), target()), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(target()), "new library");
+    EXPECT_EQ(NamesIn(programs()), std::vector<std::wstring>{L"maintexten.dll"});
+  }
+}
+
+TEST_F(FilesTest, CopyOfALargeFileArrivesWhole) {
+  std::string large(3 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
+  WriteFileBytes(source(), large);
+  EXPECT_EQ(Copy(source(), target()), std::nullopt);
+  EXPECT_TRUE(ReadFileBytes(target()) == large);
+}
+
+TEST_F(FilesTest, CopyReportsMissingFilesAndFolders) {
+  struct Row {
+    const char* label;
+    std::wstring source;
+    std::wstring target;
+    std::int32_t number;
+  };
+  const Row rows[] = {
+      {"missing source file", media() + L"\\absent.dll", target(), 53},
+      {"missing source folder", media() + L"\\absent\\MainTextEN.dll", target(), 53},
+      {"missing target folder", source(), programs() + L"\\absent\\maintexten.dll", 76},
+      {"missing source and target folder", media() + L"\\absent.dll", programs() + L"\\absent\\x.dll", 53},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const auto error = Copy(row.source, row.target);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number, row.number);
+    EXPECT_EQ(error->description, platform::DescribeRunError(row.number));
+    ExpectOldTargetAlone();
+  }
+}
+
+// What another program may do to the target while the installer runs; each keeps the target
+// until the returned holder goes out of scope.
+struct TargetHolder {
+  ScopedHandle file;
+  ScopedHandle mapping;
+  std::unique_ptr<MappedView> view;
+  std::unique_ptr<LoadedModule> module;
+};
+
+TargetHolder OpenWithSharing(const std::wstring& path, DWORD share) {
+  TargetHolder holder;
+  holder.file = ScopedHandle(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(holder.file.valid());
+  return holder;
+}
+
+// Maps the file and closes the handle it was mapped from, as a program that only keeps the view.
+TargetHolder MapIntoMemory(const std::wstring& path, DWORD protection) {
+  const DWORD access = protection == PAGE_READWRITE ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  const ScopedHandle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+  TargetHolder holder;
+  holder.mapping = ScopedHandle(CreateFileMappingW(file.get(), nullptr, protection, 0, 0, nullptr));
+  const DWORD viewAccess = protection == PAGE_READWRITE ? FILE_MAP_WRITE : FILE_MAP_READ;
+  holder.view = std::make_unique<MappedView>(MapViewOfFile(holder.mapping.get(), viewAccess, 0, 0, 0));
+  EXPECT_TRUE(holder.mapping.valid());
+  return holder;
+}
+
+TEST_F(FilesTest, TargetHeldByAnotherProgramIsInUseAndStaysWhole) {
+  struct Row {
+    const char* label;
+    std::function<TargetHolder(const std::wstring&)> hold;
+  };
+  const Row rows[] = {
+      {"open with share mode 0", [](const std::wstring& path) { return OpenWithSharing(path, 0); }},
+      {"open for reading, shared for reading",
+       [](const std::wstring& path) { return OpenWithSharing(path, FILE_SHARE_READ); }},
+      {"open, shared for everything",
+       [](const std::wstring& path) {
+         return OpenWithSharing(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+       }},
+      {"mapped for reading", [](const std::wstring& path) { return MapIntoMemory(path, PAGE_READONLY); }},
+      {"mapped for writing", [](const std::wstring& path) { return MapIntoMemory(path, PAGE_READWRITE); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::optional<platform::RunError> error;
+    {
+      const TargetHolder holder = row.hold(target());
+      error = Copy(source(), target());
+    }
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number, 70);
+    ExpectOldTargetAlone();
+    EXPECT_EQ(Copy(source(), target()), std::nullopt) << "the copy succeeds once the target is let go";
+    WriteFileBytes(target(), "old library");
+  }
+}
+
+TEST_F(FilesTest, TargetLoadedAsAProgramsModuleIsInUse) {
+  wchar_t self[MAX_PATH];
+  ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  ASSERT_TRUE(CopyFileW(self, target().c_str(), FALSE));
+  const std::string module = ReadFileBytes(target());
+  const LoadedModule loaded(LoadLibraryExW(target().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+  ASSERT_TRUE(loaded.loaded());
+  const auto error = Copy(source(), target());
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, 70);
+  EXPECT_TRUE(ReadFileBytes(target()) == module);
+  EXPECT_EQ(NamesIn(programs()), std::vector<std::wstring>{L"maintexten.dll"});
+}
+
+TEST_F(FilesTest, ReadOnlyTargetIsAnAccessErrorNotInUse) {
+  SetAttributes(target(), FILE_ATTRIBUTE_READONLY);
+  const auto error = Copy(source(), target());
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, 75);
+  ExpectOldTargetAlone();
+  EXPECT_NE(AttributesOf(target()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST_F(FilesTest, CopyNeverArrivesReadOnlyHiddenOrSystem) {
+  SetAttributes(source(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "existing target" : "missing target");
+    if (!targetExists) {
+      ASSERT_TRUE(DeleteFileW(target().c_str()));
+    }
+    EXPECT_EQ(Copy(source(), target()), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(target()), "new library");
+    EXPECT_EQ(AttributesOf(target()) & kVisibleAttributes, 0u);
+  }
+}
+
+TEST_F(FilesTest, SetAttributesNormalClearsReadOnlyHiddenAndSystem) {
+  const DWORD rows[] = {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM, kVisibleAttributes};
+  for (const DWORD attributes : rows) {
+    SCOPED_TRACE("attributes " + std::to_string(attributes));
+    SetAttributes(target(), attributes);
+    EXPECT_EQ(ErrorOf([&] { files_.SetAttributesNormal(target()); }), std::nullopt);
+    EXPECT_EQ(AttributesOf(target()) & kVisibleAttributes, 0u);
+  }
+}
+
+TEST_F(FilesTest, SetAttributesNormalReportsAMissingFileOrFolder) {
+  struct Row {
+    const char* label;
+    std::wstring path;
+    std::int32_t number;
+  };
+  const Row rows[] = {
+      {"missing file", programs() + L"\\absent.dll", 53},
+      {"missing folder", programs() + L"\\absent\\maintexten.dll", 76},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const auto error = ErrorOf([&] { files_.SetAttributesNormal(row.path); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number, row.number);
+  }
+}
+
+// The target folder lies on a small drive that scripts/win32-tests mounts and names in
+// WIN32_TESTS_SMALL_DRIVE (for example X:); a copy larger than the free space must fail whole.
+TEST_F(FilesTest, DiskFullLeavesTheOldTargetAndNoTemporaryFile) {
+  wchar_t drive[8] = {};
+  if (GetEnvironmentVariableW(L"WIN32_TESTS_SMALL_DRIVE", drive, 8) == 0) {
+    GTEST_SKIP() << "no small drive: WIN32_TESTS_SMALL_DRIVE is not set (mounting a tmpfs needs root)";
+  }
+  ULARGE_INTEGER freeBytes{};
+  ASSERT_TRUE(GetDiskFreeSpaceExW((std::wstring(drive) + L"\\").c_str(), &freeBytes, nullptr, nullptr));
+  const std::wstring smallPrograms = std::wstring(drive) + L"\\programs-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring smallTarget = smallPrograms + L"\\maintexten.dll";
+  MakeFolder(smallPrograms);
+  WriteFileBytes(smallTarget, "old library");
+  WriteFileBytes(source(), std::string(static_cast<std::size_t>(freeBytes.QuadPart) + 64 * 1024, 'x'));
+
+  const auto error = Copy(source(), smallTarget);
+
+  const std::string left = ReadFileBytes(smallTarget);
+  const std::vector<std::wstring> names = NamesIn(smallPrograms);
+  DeleteFileW(smallTarget.c_str());
+  RemoveDirectoryW(smallPrograms.c_str());
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, 61);
+  EXPECT_EQ(left, "old library");
+  EXPECT_EQ(names, std::vector<std::wstring>{L"maintexten.dll"});
+}
+
+}  // namespace

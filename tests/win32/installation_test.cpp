@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "install/installation.h"
+#include "install/messages.h"
+#include "platform/files_win.h"
+#include "platform/services_win.h"
+#include "registry/registry_api_win.h"
+#include "tests/support/fake_platform.h"
+#include "tests/win32/test_folder.h"
+
+namespace {
+
+using testing_support::FakeMessages;
+using testing_support::FakeProgram;
+using testing_support::FakeView;
+using testing_support::ProgramEnded;
+using win32_testing::AttributesOf;
+using win32_testing::MakeFolder;
+using win32_testing::NamesIn;
+using win32_testing::ReadFileBytes;
+using win32_testing::ScopedHandle;
+using win32_testing::TestFolder;
+using win32_testing::WriteFileBytes;
+
+constexpr wchar_t kVendorKey[] = L"Software\\Tolvarin systems";
+constexpr wchar_t kProductKey[] = L"Software\\Tolvarin systems\\merako 8";
+constexpr wchar_t kInstallKey[] = L"Software\\Tolvarin systems\\merako 8\\install";
+constexpr wchar_t kTitle[] = L"Instalace (test)";
+constexpr DWORD kVisibleAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+const wchar_t* const kLibraries[] = {L"MainTextEN.dll", L"MediaText.dll", L"CaptionTextEn.dll"};
+
+// Stores a string the way the host does: REG_SZ counting its terminating NUL.
+void SetHostString(const wchar_t* key, const wchar_t* name, const std::wstring& text) {
+  HKEY opened = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+            ERROR_SUCCESS);
+  const LONG result = RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(opened);
+  ASSERT_EQ(result, ERROR_SUCCESS);
+}
+
+// The installation over the real registry, files and code page; only the message boxes, the end
+// of the program and the completion window are doubles. The media holds the sets trial, 810 and
+// 8518; the host's programs folder its English files.
+class InstallationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeFolder(media());
+    MakeFolder(media() + L"\\dll");
+    WriteFileBytes(media() + L"\\dll\\merako.chm", "cs help");
+    for (const wchar_t* set : {L"trial", L"810", L"8518"}) {
+      MakeFolder(media() + L"\\dll\\" + set);
+      for (const wchar_t* library : kLibraries) {
+        if (std::wstring(set) == L"8518" && std::wstring(library) == L"MediaText.dll") continue;
+        WriteFileBytes(media() + L"\\dll\\" + set + L"\\" + library, Localised(set, library));
+      }
+    }
+    MakeFolder(host());
+    MakeFolder(programs());
+    for (const wchar_t* library : kLibraries) WriteFileBytes(programs() + L"\\" + library, English(library));
+    WriteFileBytes(programs() + L"\\merako.chm", "en help");
+    SetHostString(kInstallKey, L"Language", L"US");
+    SetHostString(kInstallKey, L"main path", host());
+  }
+
+  void TearDown() override {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kInstallKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kProductKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kVendorKey);
+  }
+
+  static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+  static std::string Localised(const std::wstring& set, const std::wstring& library) {
+    return "cs " + Narrow(set) + " " + Narrow(library);
+  }
+  static std::string English(const std::wstring& library) { return "en " + Narrow(library); }
+
+  std::wstring media() const { return folder_ / L"media"; }
+  std::wstring host() const { return folder_ / L"host"; }
+  std::wstring programs() const { return host() + L"\\programs"; }
+  std::string Installed(const std::wstring& name) const { return ReadFileBytes(programs() + L"\\" + name); }
+
+  void ExpectProgramsHold(const std::vector<std::string>& libraries, const std::string& help) const {
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+      SCOPED_TRACE(Narrow(kLibraries[i]));
+      EXPECT_EQ(Installed(kLibraries[i]), libraries[i]);
+    }
+    EXPECT_EQ(Installed(L"merako.chm"), help);
+    EXPECT_EQ(NamesIn(programs()).size(), 4u) << "no second copy under another letter case, no temporary file";
+  }
+
+  // Runs the installation; the exit code when it ended the program.
+  std::optional<platform::ExitCode> Run() {
+    try {
+      install::RunInstallation(view_, services_, registry_);
+    } catch (const ProgramEnded& ended) {
+      return ended.code;
+    }
+    return std::nullopt;
+  }
+
+  TestFolder folder_;
+  FakeMessages messages_{kTitle};
+  FakeProgram program_{media(), kTitle};
+  platform::Win32FileSystem files_;
+  platform::Win32CodePage codePage_;
+  platform::Services services_{messages_, program_, files_, codePage_};
+  regedit::Win32Registry registry_;
+  FakeView view_;
+};
+
+TEST_F(InstallationTest, StandardEditionReplacesItsSetAndKeepsMediaTextFor850) {
+  SetHostString(kProductKey, L"appname", L"Merako Version 8.5");
+  SetHostString(kInstallKey, L"update version", L"850");
+
+  EXPECT_EQ(Run(), std::nullopt);
+
+  EXPECT_TRUE(messages_.shown().empty());
+  EXPECT_EQ(view_.banner, install::Banner::kStandard);
+  EXPECT_EQ(view_.caption, install::kSuccessText);
+  ExpectProgramsHold({Localised(L"8518", L"MainTextEN.dll"), English(L"MediaText.dll"),
+                      Localised(L"8518", L"CaptionTextEn.dll")},
+                     "cs help");
+}
+
+TEST_F(InstallationTest, TrialClearsReadOnlyTargetsAndReplacesThem) {
+  SetHostString(kProductKey, L"appname", L"Merako Version 8.2 Trial");
+  for (const wchar_t* library : kLibraries) {
+    const std::wstring path = programs() + L"\\" + library;
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  }
+
+  EXPECT_EQ(Run(), std::nullopt);
+
+  EXPECT_TRUE(messages_.shown().empty());
+  EXPECT_EQ(view_.caption, install::kSuccessText);
+  ExpectProgramsHold({Localised(L"trial", L"MainTextEN.dll"), Localised(L"trial", L"MediaText.dll"),
+                      Localised(L"trial", L"CaptionTextEn.dll")},
+                     "cs help");
+  for (const wchar_t* library : kLibraries) {
+    SCOPED_TRACE(Narrow(library));
+    EXPECT_EQ(AttributesOf(programs() + L"\\" + library) & kVisibleAttributes, 0u);
+  }
+}
+
+TEST_F(InstallationTest, TargetHeldOpenStopsWithTheRunningApplicationMessageAfterEarlierCopies) {
+  SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
+  SetHostString(kInstallKey, L"update version", L"810");
+  {
+    const ScopedHandle held(CreateFileW((programs() + L"\\CaptionTextEn.dll").c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.valid());
+    EXPECT_EQ(Run(), platform::ExitCode::kFailed);
+  }
+
+  ASSERT_EQ(messages_.shown().size(), 1u);
+  EXPECT_EQ(messages_.shown()[0].caption, L"Spuštěná aplikace");
+  EXPECT_EQ(messages_.shown()[0].flags, 64u);
+  EXPECT_EQ(view_.caption, L"");
+  ExpectProgramsHold({Localised(L"810", L"MainTextEN.dll"), Localised(L"810", L"MediaText.dll"),
+                      English(L"CaptionTextEn.dll")},
+                     "en help");
+}
+
+TEST_F(InstallationTest, MissingProgramsFolderStopsWithTheFolderMessageNamingTheMainPath) {
+  SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
+  SetHostString(kInstallKey, L"update version", L"810");
+  const std::wstring elsewhere = folder_ / L"elsewhere";
+  MakeFolder(elsewhere);
+  SetHostString(kInstallKey, L"main path", elsewhere);
+
+  EXPECT_EQ(Run(), platform::ExitCode::kFailed);
+
+  ASSERT_EQ(messages_.shown().size(), 1u);
+  EXPECT_EQ(messages_.shown()[0].caption, L"Nenalezen adresář");
+  EXPECT_EQ(messages_.shown()[0].flags, 64u);
+  EXPECT_EQ(messages_.shown()[0].text, L"Nebyl nalezen cílový adresář: " + elsewhere + L"\\programs");
+  EXPECT_TRUE(NamesIn(elsewhere).empty());
+}
+
+}  // namespace

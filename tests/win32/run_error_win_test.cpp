@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "platform/run_error_win.h"
+
+namespace {
+
+using platform::RunErrorFromWin32;
+
+TEST(RunErrorFromWin32, MapsEachWin32CodeToItsNumberAndCzechDescription) {
+  struct Row {
+    DWORD win32Code;
+    std::int32_t number;
+  };
+  const Row rows[] = {
+      {ERROR_FILE_NOT_FOUND, 53},    {ERROR_PATH_NOT_FOUND, 76},  {ERROR_INVALID_DRIVE, 76},
+      {ERROR_SHARING_VIOLATION, 70}, {ERROR_LOCK_VIOLATION, 70},  {ERROR_USER_MAPPED_FILE, 70},
+      {ERROR_ACCESS_DENIED, 75},     {ERROR_WRITE_PROTECT, 75},   {ERROR_HANDLE_DISK_FULL, 61},
+      {ERROR_DISK_FULL, 61},         {ERROR_NOT_READY, 71},       {ERROR_INVALID_NAME, 52},
+      {ERROR_FILENAME_EXCED_RANGE, 52}, {ERROR_CRC, 57},          {ERROR_WRITE_FAULT, 57},
+      {ERROR_READ_FAULT, 57},        {ERROR_GEN_FAILURE, 57},     {ERROR_NOT_ENOUGH_MEMORY, 7},
+      {ERROR_OUTOFMEMORY, 7},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("Win32 error " + std::to_string(row.win32Code));
+    const platform::RunError error = RunErrorFromWin32(row.win32Code);
+    EXPECT_EQ(error.number, row.number);
+    EXPECT_EQ(error.description, platform::DescribeRunError(row.number));
+  }
+}
+
+TEST(RunErrorFromWin32, AnyOtherCodeIsAnAccessErrorWithTheSystemsOwnText) {
+  // ERROR_NETWORK_ACCESS_DENIED: a code the installation does not tell apart.
+  const platform::RunError error = RunErrorFromWin32(ERROR_NETWORK_ACCESS_DENIED);
+  EXPECT_EQ(error.number, 75);
+  wchar_t expected[512] = {};
+  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_NETWORK_ACCESS_DENIED, 0,
+                 expected, 512, nullptr);
+  ASSERT_NE(expected[0], L'\0') << "the system has no text for this code";
+  EXPECT_EQ(std::wstring(expected).rfind(error.description, 0), 0u) << "the system's text, without its line break";
+  EXPECT_NE(error.description.back(), L'\n');
+}
+
+}  // namespace

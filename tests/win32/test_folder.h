@@ -1,0 +1,51 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace win32_testing {
+
+// A fresh folder under the Windows temporary folder, removed with everything in it (read-only
+// files included) when the test ends.
+class TestFolder {
+ public:
+  TestFolder();
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+
+  const std::wstring& path() const { return path_; }
+  // The path of a name inside the folder.
+  std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+ private:
+  std::wstring path_;
+};
+
+void MakeFolder(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& content);
+std::string ReadFileBytes(const std::wstring& path);
+DWORD AttributesOf(const std::wstring& path);
+// The names of the files and folders directly inside a folder, sorted.
+std::vector<std::wstring> NamesIn(const std::wstring& folder);
+
+// Owns a handle that CloseHandle closes; null and INVALID_HANDLE_VALUE both mean none.
+class ScopedHandle {
+ public:
+  explicit ScopedHandle(HANDLE handle = nullptr) : handle_(handle) {}
+  ~ScopedHandle();
+  ScopedHandle(ScopedHandle&& other) noexcept;
+  ScopedHandle& operator=(ScopedHandle&& other) noexcept;
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+
+  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace win32_testing
