@@ -1,0 +1,45 @@
+#include "app/fonts.h"
+
+#include <cwchar>
+
+namespace app {
+namespace {
+
+constexpr FontSpec kSymbol{L"Symbol", 975, FW_NORMAL, SYMBOL_CHARSET};
+constexpr FontSpec kSignFallback{L"Tahoma", 975, FW_NORMAL, DEFAULT_CHARSET};
+constexpr wchar_t kSymbolCopyright[] = L"\x00E3";  // the sign © in the Symbol font's encoding
+constexpr wchar_t kUnicodeCopyright[] = L"\x00A9";
+constexpr int kHundredthsPerInch = 7200;  // 72 points to the inch
+
+// Whether the font mapper gave the face that was asked for rather than a stand-in.
+bool HasFace(HFONT font, const wchar_t* face) {
+  const ScreenDc screen;
+  const Selection selection(screen.get(), font);
+  wchar_t actual[LF_FACESIZE] = {};
+  GetTextFaceW(screen.get(), LF_FACESIZE, actual);
+  return _wcsicmp(actual, face) == 0;
+}
+
+}  // namespace
+
+Font CreateFontAt(const FontSpec& spec, int dpi) {
+  LOGFONTW font = {};
+  font.lfHeight = -MulDiv(spec.hundredthsOfPoint, dpi, kHundredthsPerInch);
+  font.lfWeight = spec.weight;
+  font.lfCharSet = spec.charset;
+  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  font.lfQuality = DEFAULT_QUALITY;
+  font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  wcsncpy(font.lfFaceName, spec.face, LF_FACESIZE - 1);
+  return Font(CreateFontIndirectW(&font));
+}
+
+CopyrightSign CreateCopyrightSign(int dpi) {
+  Font symbol = CreateFontAt(kSymbol, dpi);
+  // Another symbol font would draw a different sign at 0xE3, so a stand-in for Symbol is no use.
+  if (symbol && HasFace(symbol.get(), kSymbol.face)) return {std::move(symbol), kSymbolCopyright};
+  return {CreateFontAt(kSignFallback, dpi), kUnicodeCopyright};
+}
+
+}  // namespace app

@@ -1,0 +1,458 @@
+#include "app/form_window.h"
+
+#include <algorithm>
+
+#include "app/resources/resource_ids.h"
+#include "app/twips.h"
+
+namespace app {
+namespace {
+
+constexpr wchar_t kFormClassName[] = L"CestinaInstallerForm";
+// Fixed single border, title bar, system menu and close box; no minimise or maximise button.
+// No WS_CLIPCHILDREN: the transparent labels draw their text over the background the form paints.
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kFormExStyle = WS_EX_WINDOWEDGE;
+
+HICON ProgramIcon(HINSTANCE instance, int sizeMetric) {
+  const int size = GetSystemMetrics(sizeMetric);
+  // Shared: the system frees it with the module, so no one has to destroy it.
+  return static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, LR_SHARED));
+}
+
+bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  BITMAP info = {};
+  GetObjectW(bitmap, sizeof info, &info);
+  return {info.bmWidth, info.bmHeight};
+}
+
+// Draws the whole bitmap into the rectangle from the target's origin; pixel for pixel where the
+// sizes agree (96 DPI), smoothed where it has to be enlarged.
+void DrawBitmap(HDC target, HBITMAP bitmap, int width, int height) {
+  const SIZE source = BitmapSize(bitmap);
+  const MemoryDc sourceDc(CreateCompatibleDC(target));
+  const Selection selection(sourceDc.get(), bitmap);
+  if (source.cx == width && source.cy == height) {
+    BitBlt(target, 0, 0, width, height, sourceDc.get(), 0, 0, SRCCOPY);
+    return;
+  }
+  SetStretchBltMode(target, HALFTONE);
+  SetBrushOrgEx(target, 0, 0, nullptr);  // HALFTONE needs the origin set after the mode
+  StretchBlt(target, 0, 0, width, height, sourceDc.get(), 0, 0, source.cx, source.cy, SRCCOPY);
+}
+
+// A copy of the bitmap stretched to that size, in the screen's format.
+Bitmap StretchedCopy(HBITMAP bitmap, int width, int height) {
+  const ScreenDc screen;
+  Bitmap copy(CreateCompatibleBitmap(screen.get(), width, height));
+  if (!copy) return copy;
+  const MemoryDc targetDc(CreateCompatibleDC(screen.get()));
+  const Selection selection(targetDc.get(), copy.get());
+  DrawBitmap(targetDc.get(), bitmap, width, height);
+  return copy;
+}
+
+int WidthOf(const RECT& rect) { return rect.right - rect.left; }
+int HeightOf(const RECT& rect) { return rect.bottom - rect.top; }
+
+bool TakesFocus(ControlKind kind) { return kind == ControlKind::kPushButton || kind == ControlKind::kCheckBox; }
+
+}  // namespace
+
+FormClass::FormClass(HINSTANCE instance) : class_(instance, 0) {
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = FormWindow::WindowProcedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = ProgramIcon(instance, SM_CXICON);
+  windowClass.hIconSm = ProgramIcon(instance, SM_CXSMICON);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = kFormClassName;
+  class_ = WindowClass(instance, RegisterClassExW(&windowClass));
+}
+
+bool FormClass::IsForm(HWND window) const {
+  return window != nullptr && GetClassLongPtrW(window, GCW_ATOM) == class_.atom();
+}
+
+FormWindow::FormWindow(const FormClass& formClass, const FormSpec& spec, FormEvents& events)
+    : instance_(formClass.instance()), events_(events) {
+  CreateWindowExW(kFormExStyle, formClass.name(), spec.title.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0,
+                  0, nullptr, nullptr, instance_, this);
+  dpi_ = WindowDpi(handle());
+  SizeClientArea(spec.clientWidth, spec.clientHeight);
+  SetIcons();
+  regular_ = CreateFontAt(kTahoma, dpi_);
+  bold_ = CreateFontAt(kTahomaBold, dpi_);
+  sign_ = CreateCopyrightSign(dpi_);
+  CreateControls(spec.controls);
+}
+
+void FormWindow::SizeClientArea(int widthTwips, int heightTwips) {
+  RECT outer = {0, 0, TwipsToPixels(widthTwips, dpi_), TwipsToPixels(heightTwips, dpi_)};
+  AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+  SetWindowPos(handle(), nullptr, 0, 0, WidthOf(outer), HeightOf(outer),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::SetIcons() {
+  SendMessageW(handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon(instance_, SM_CXICON)));
+  SendMessageW(handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon(instance_, SM_CXSMICON)));
+}
+
+void FormWindow::CreateControls(const std::vector<ControlSpec>& specs) {
+  for (const ControlSpec& spec : specs) controls_.push_back({spec, PixelsOf(spec, specs), nullptr});
+  bitmaps_.resize(controls_.size());
+  // In table order: each new child goes below those already there, so earlier rows lie above.
+  for (std::size_t index = 0; index < controls_.size(); ++index) {
+    LoadArtwork(index);
+    Control& control = controls_[index];
+    control.handle = CreateControl(control);
+    const HFONT font = FontFor(control.spec.font);
+    if (font != nullptr) SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  std::vector<const Control*> focusable;
+  for (const Control& control : controls_) {
+    if (TakesFocus(control.spec.kind)) focusable.push_back(&control);
+  }
+  std::stable_sort(focusable.begin(), focusable.end(),
+                   [](const Control* a, const Control* b) { return a->spec.tabIndex < b->spec.tabIndex; });
+  for (const Control* control : focusable) tabOrder_.push_back(control->handle);
+}
+
+RECT FormWindow::PixelsOf(const ControlSpec& spec, const std::vector<ControlSpec>& specs) const {
+  int left = spec.place.left;
+  int top = spec.place.top;
+  if (spec.parent != kOnForm) {
+    // A control inside a frame is a sibling of the frame on the form, placed by the frame's corner.
+    const auto frame = std::find_if(specs.begin(), specs.end(),
+                                    [&](const ControlSpec& candidate) { return candidate.id == spec.parent; });
+    left += frame->place.left;
+    top += frame->place.top;
+  }
+  // Both edges from twips, so that controls which meet in twips meet in pixels too.
+  return {TwipsToPixels(left, dpi_), TwipsToPixels(top, dpi_), TwipsToPixels(left + spec.place.width, dpi_),
+          TwipsToPixels(top + spec.place.height, dpi_)};
+}
+
+DWORD FormWindow::StyleOf(const Control& control) const {
+  const ControlSpec& spec = control.spec;
+  DWORD style = WS_CHILD;
+  if (!(spec.traits & traits::kStartsHidden)) style |= WS_VISIBLE;
+  if (spec.traits & traits::kStartsDisabled) style |= WS_DISABLED;
+  // A transparent label on the form's own background draws its text over whatever lies beneath,
+  // other labels included; every other control keeps off the controls above it.
+  const bool drawsOverSiblings =
+      spec.kind == ControlKind::kLabel && !(spec.traits & traits::kOpaque) && ImageBeneath(control) == nullptr;
+  if (!drawsOverSiblings) style |= WS_CLIPSIBLINGS;
+  switch (spec.kind) {
+    case ControlKind::kPushButton:
+      return style | WS_TABSTOP | BS_PUSHBUTTON;
+    case ControlKind::kCheckBox:
+      return style | WS_TABSTOP | BS_AUTOCHECKBOX;
+    case ControlKind::kFrame:
+      return style | BS_GROUPBOX;
+    case ControlKind::kLabel:
+      if (spec.font == FontRole::kCopyrightSign) return style | SS_OWNERDRAW;
+      return style | SS_NOPREFIX | ((spec.traits & traits::kCentred) ? SS_CENTER : SS_LEFT);
+    case ControlKind::kPictureBox:
+      return style | SS_OWNERDRAW | WS_BORDER;
+    case ControlKind::kImage:
+      return style | SS_OWNERDRAW;
+  }
+  return style;
+}
+
+HWND FormWindow::CreateControl(const Control& control) const {
+  const bool isButton = control.spec.kind == ControlKind::kPushButton || control.spec.kind == ControlKind::kCheckBox ||
+                        control.spec.kind == ControlKind::kFrame;
+  return CreateWindowExW(0, isButton ? L"BUTTON" : L"STATIC", control.spec.text.c_str(), StyleOf(control),
+                         control.pixels.left, control.pixels.top, WidthOf(control.pixels), HeightOf(control.pixels),
+                         handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.spec.id)), instance_,
+                         nullptr);
+}
+
+void FormWindow::LoadArtwork(std::size_t index) {
+  const Control& control = controls_[index];
+  if (control.spec.bitmapId == kNoBitmap) return;
+  Bitmap loaded(static_cast<HBITMAP>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(control.spec.bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  if (!loaded || control.spec.kind != ControlKind::kImage) {
+    bitmaps_[index] = std::move(loaded);
+    return;
+  }
+  // Stretched once: the image draws it, and the labels over it fill themselves from the same pixels.
+  bitmaps_[index] = StretchedCopy(loaded.get(), WidthOf(control.pixels), HeightOf(control.pixels));
+  imageBrush_ = Brush(CreatePatternBrush(bitmaps_[index].get()));
+}
+
+HFONT FormWindow::FontFor(FontRole role) const {
+  switch (role) {
+    case FontRole::kNone:
+      return nullptr;
+    case FontRole::kRegular:
+      return regular_.get();
+    case FontRole::kBold:
+      return bold_.get();
+    case FontRole::kCopyrightSign:
+      return sign_.font.get();
+  }
+  return nullptr;
+}
+
+const FormWindow::Control* FormWindow::Find(HWND control) const {
+  for (const Control& candidate : controls_) {
+    if (candidate.handle == control) return &candidate;
+  }
+  return nullptr;
+}
+
+const FormWindow::Control* FormWindow::Find(int id) const {
+  for (const Control& candidate : controls_) {
+    if (candidate.spec.id == id) return &candidate;
+  }
+  return nullptr;
+}
+
+const FormWindow::Control& FormWindow::Get(int id) const { return *Find(id); }
+
+bool FormWindow::IsTabStop(HWND control) const {
+  return control != nullptr && std::find(tabOrder_.begin(), tabOrder_.end(), control) != tabOrder_.end();
+}
+
+const FormWindow::Control* FormWindow::ImageBeneath(const Control& label) const {
+  const auto below = controls_.begin() + (&label - controls_.data()) + 1;
+  const auto image = std::find_if(below, controls_.end(), [&](const Control& candidate) {
+    return candidate.spec.kind == ControlKind::kImage && Contains(candidate.pixels, label.pixels);
+  });
+  return image == controls_.end() ? nullptr : &*image;
+}
+
+float FormWindow::Left() const {
+  RECT outer;
+  GetWindowRect(handle(), &outer);
+  return PixelsToTwips(outer.left, dpi_);
+}
+
+float FormWindow::Top() const {
+  RECT outer;
+  GetWindowRect(handle(), &outer);
+  return PixelsToTwips(outer.top, dpi_);
+}
+
+float FormWindow::Width() const {
+  RECT outer;
+  GetWindowRect(handle(), &outer);
+  return PixelsToTwips(WidthOf(outer), dpi_);
+}
+
+float FormWindow::Height() const {
+  RECT outer;
+  GetWindowRect(handle(), &outer);
+  return PixelsToTwips(HeightOf(outer), dpi_);
+}
+
+void FormWindow::SetLeft(float twips) {
+  RECT outer;
+  GetWindowRect(handle(), &outer);
+  MoveTo(PositionToPixels(twips, dpi_), outer.top);
+}
+
+void FormWindow::SetTop(float twips) {
+  RECT outer;
+  GetWindowRect(handle(), &outer);
+  MoveTo(outer.left, PositionToPixels(twips, dpi_));
+}
+
+void FormWindow::MoveTo(int leftPixels, int topPixels) {
+  SetWindowPos(handle(), nullptr, leftPixels, topPixels, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::Show() {
+  ShowWindow(handle(), SW_SHOW);
+  UpdateWindow(handle());
+}
+
+void FormWindow::Hide() { ShowWindow(handle(), SW_HIDE); }
+
+void FormWindow::Focus(int controlId) { SetFocus(Get(controlId).handle); }
+
+void FormWindow::SetEnabled(int controlId, bool enabled) { EnableWindow(Get(controlId).handle, enabled); }
+
+void FormWindow::SetVisible(int controlId, bool visible) {
+  ShowWindow(Get(controlId).handle, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void FormWindow::SetText(int controlId, const std::wstring& text) {
+  const Control& control = Get(controlId);
+  SetWindowTextW(control.handle, text.c_str());
+  // A transparent label does not wipe its old text: the form repaints what lies beneath it first.
+  RedrawWindow(handle(), &control.pixels, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+bool FormWindow::IsChecked(int controlId) const {
+  return SendMessageW(Get(controlId).handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+LRESULT CALLBACK FormWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<FormWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->window_ = Window(window);
+  }
+  auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->window_.Release();
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      const Control* control = Find(reinterpret_cast<HWND>(lParam));
+      // Enter and Escape reach here as IDOK and IDCANCEL from no control: the form has no default button.
+      if (control != nullptr && HIWORD(wParam) == BN_CLICKED && TakesFocus(control->spec.kind)) {
+        events_.OnClick(control->spec.id);
+      }
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      const Control* control = Find(reinterpret_cast<HWND>(lParam));
+      if (control == nullptr || control->spec.kind != ControlKind::kLabel) break;
+      return reinterpret_cast<LRESULT>(LabelBackground(reinterpret_cast<HDC>(wParam), *control));
+    }
+    case WM_DRAWITEM:
+      Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_CLOSE:
+      events_.OnCloseRequest();
+      return 0;
+    case WM_ACTIVATE:
+      // As a dialog does: the focus leaves with the form (a message box, another program) and comes back to the
+      // same control, instead of to the form itself.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        RememberFocus();
+      } else {
+        RestoreFocus();
+      }
+      return 0;
+    case WM_NEXTDLGCTL:
+      MoveFocus(wParam, lParam);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(handle(), message, wParam, lParam);
+}
+
+HBRUSH FormWindow::LabelBackground(HDC dc, const Control& label) const {
+  const COLORREF colour = label.spec.textColour;
+  SetTextColor(dc, colour == kButtonTextColour ? GetSysColor(COLOR_BTNTEXT) : colour);
+  if (label.spec.traits & traits::kOpaque) {
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return GetSysColorBrush(COLOR_BTNFACE);
+  }
+  SetBkMode(dc, TRANSPARENT);
+  if (const Control* image = ImageBeneath(label)) {
+    // The label fills itself with the part of the image beneath it, aligned to the image's corner: it shows no
+    // grey box, does not depend on the order in which siblings paint, and a new text replaces the old one.
+    SetBrushOrgEx(dc, image->pixels.left - label.pixels.left, image->pixels.top - label.pixels.top, nullptr);
+    return imageBrush_.get();
+  }
+  return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+}
+
+void FormWindow::Draw(const DRAWITEMSTRUCT& item) const {
+  const Control* control = Find(item.hwndItem);
+  if (control == nullptr) return;
+  switch (control->spec.kind) {
+    case ControlKind::kPictureBox:
+      DrawPicture(*control, item);
+      break;
+    case ControlKind::kImage:
+      DrawImage(*control, item);
+      break;
+    case ControlKind::kLabel:
+      DrawCopyrightSign(item);
+      break;
+    default:
+      break;
+  }
+}
+
+void FormWindow::DrawPicture(const Control& control, const DRAWITEMSTRUCT& item) const {
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
+  const HBITMAP bitmap = bitmaps_[static_cast<std::size_t>(&control - controls_.data())].get();
+  if (bitmap == nullptr) return;
+  const SIZE size = BitmapSize(bitmap);
+  DrawBitmap(item.hDC, bitmap, ArtworkPixels(size.cx, dpi_), ArtworkPixels(size.cy, dpi_));
+}
+
+void FormWindow::DrawImage(const Control& control, const DRAWITEMSTRUCT& item) const {
+  const HBITMAP bitmap = bitmaps_[static_cast<std::size_t>(&control - controls_.data())].get();
+  if (bitmap == nullptr) return;
+  DrawBitmap(item.hDC, bitmap, WidthOf(item.rcItem), HeightOf(item.rcItem));
+}
+
+void FormWindow::DrawCopyrightSign(const DRAWITEMSTRUCT& item) const {
+  // An opaque label: the button face first, then the sign.
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
+  const Selection selection(item.hDC, sign_.font.get());
+  RECT area = item.rcItem;
+  DrawTextW(item.hDC, sign_.glyph.c_str(), static_cast<int>(sign_.glyph.size()), &area,
+            DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK);
+}
+
+void FormWindow::MoveFocus(WPARAM target, LPARAM targetIsWindow) {
+  if (LOWORD(targetIsWindow) == 0) {
+    FocusNextTabStop(target != 0);
+    return;
+  }
+  // The dialog manager names a control for an access key or an arrow key; only buttons and check boxes take it.
+  const HWND control = reinterpret_cast<HWND>(target);
+  if (IsTabStop(control)) SetFocus(control);
+}
+
+void FormWindow::FocusNextTabStop(bool backwards) {
+  const auto count = static_cast<std::ptrdiff_t>(tabOrder_.size());
+  if (count == 0) return;
+  const auto current = std::find(tabOrder_.begin(), tabOrder_.end(), GetFocus());
+  std::ptrdiff_t position = current == tabOrder_.end() ? (backwards ? 0 : -1) : current - tabOrder_.begin();
+  for (std::ptrdiff_t step = 0; step < count; ++step) {
+    position = (position + (backwards ? count - 1 : 1)) % count;
+    const HWND candidate = tabOrder_[static_cast<std::size_t>(position)];
+    if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
+      SetFocus(candidate);
+      return;
+    }
+  }
+}
+
+void FormWindow::RememberFocus() {
+  const HWND focus = GetFocus();
+  if (IsTabStop(focus)) focusWhileInactive_ = focus;
+}
+
+void FormWindow::RestoreFocus() {
+  const HWND saved = focusWhileInactive_;
+  if (IsTabStop(saved) && IsWindowVisible(saved) && IsWindowEnabled(saved)) {
+    SetFocus(saved);
+    return;
+  }
+  FocusNextTabStop(false);
+}
+
+}  // namespace app

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/fonts.h"
+#include "app/layout.h"
+#include "app/win_handles.h"
+
+namespace app {
+
+// What a form does when the user clicks one of its buttons or asks to close it.
+class FormEvents {
+ public:
+  virtual void OnClick(int controlId) = 0;
+  // The close box, Close in the system menu, Alt+F4. The window stays unless the handler ends the program.
+  virtual void OnCloseRequest() = 0;
+
+ protected:
+  ~FormEvents() = default;
+};
+
+// The window class that both forms share.
+class FormClass {
+ public:
+  explicit FormClass(HINSTANCE instance);
+  HINSTANCE instance() const { return class_.instance(); }
+  LPCWSTR name() const { return class_.name(); }
+  bool IsForm(HWND window) const;
+
+ private:
+  WindowClass class_;
+};
+
+// A top-level window built from a layout table: a fixed single border, a title bar with the
+// system menu and the close box, the button face as background, and every control a child
+// window that carries its own text. Created hidden.
+class FormWindow {
+ public:
+  FormWindow(const FormClass& formClass, const FormSpec& spec, FormEvents& events);
+  FormWindow(const FormWindow&) = delete;
+  FormWindow& operator=(const FormWindow&) = delete;
+
+  HWND handle() const { return window_.get(); }
+  int dpi() const { return dpi_; }
+
+  // The outer window (border and title bar included), in twips.
+  float Left() const;
+  float Top() const;
+  float Width() const;
+  float Height() const;
+  void SetLeft(float twips);
+  void SetTop(float twips);
+
+  void Show();
+  void Hide();
+
+  void Focus(int controlId);
+  void SetEnabled(int controlId, bool enabled);
+  void SetVisible(int controlId, bool visible);
+  void SetText(int controlId, const std::wstring& text);
+  bool IsChecked(int controlId) const;
+
+ private:
+  friend class FormClass;  // registers the window procedure
+
+  struct Control {
+    ControlSpec spec;
+    RECT pixels;  // in the form's client area
+    HWND handle;
+  };
+
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void SizeClientArea(int widthTwips, int heightTwips);
+  void SetIcons();
+  void CreateControls(const std::vector<ControlSpec>& specs);
+  RECT PixelsOf(const ControlSpec& spec, const std::vector<ControlSpec>& specs) const;
+  HWND CreateControl(const Control& control) const;
+  DWORD StyleOf(const Control& control) const;
+  void LoadArtwork(std::size_t index);
+  HFONT FontFor(FontRole role) const;
+
+  const Control* Find(HWND handle) const;
+  const Control* Find(int id) const;
+  const Control& Get(int id) const;
+  bool IsTabStop(HWND handle) const;
+  const Control* ImageBeneath(const Control& label) const;
+
+  HBRUSH LabelBackground(HDC dc, const Control& label) const;
+  void Draw(const DRAWITEMSTRUCT& item) const;
+  void DrawPicture(const Control& control, const DRAWITEMSTRUCT& item) const;
+  void DrawImage(const Control& control, const DRAWITEMSTRUCT& item) const;
+  void DrawCopyrightSign(const DRAWITEMSTRUCT& item) const;
+
+  void MoveFocus(WPARAM target, LPARAM targetIsWindow);
+  void FocusNextTabStop(bool backwards);
+  void RememberFocus();
+  void RestoreFocus();
+  void MoveTo(int leftPixels, int topPixels);
+
+  HINSTANCE instance_;
+  FormEvents& events_;
+  int dpi_ = 0;
+  Font regular_;
+  Font bold_;
+  CopyrightSign sign_;
+  // Per control, in the order of controls_: a picture box's bitmap as loaded, an image's bitmap
+  // already stretched to the control's size.
+  std::vector<Bitmap> bitmaps_;
+  Brush imageBrush_;  // the stretched image as a brush, for the labels that lie over it
+  std::vector<Control> controls_;
+  std::vector<HWND> tabOrder_;
+  HWND focusWhileInactive_ = nullptr;
+  Window window_;  // last: it goes first, before the fonts and bitmaps that its controls use
+};
+
+}  // namespace app

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <windows.h>
+
+namespace app {
+
+// A function of a system DLL that older Windows versions lack, looked up at run time;
+// nullptr where the system does not have it. The DLL must already be loaded (kernel32, user32).
+template <typename Function>
+Function SystemFunction(const wchar_t* module, const char* name) {
+  const HMODULE handle = GetModuleHandleW(module);
+  if (handle == nullptr) return nullptr;
+  // Through the generic function type: FARPROC itself does not convert to a typed pointer cleanly.
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
+}
+
+}  // namespace app

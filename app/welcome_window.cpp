@@ -1,0 +1,131 @@
+#include "app/welcome_window.h"
+
+#include <string>
+
+#include "app/resources/resource_ids.h"
+#include "app/twips.h"
+#include "build_settings.h"
+
+namespace app {
+namespace {
+
+enum ControlId {
+  kCommand1 = 101,  // version
+  kCheck1,          // agreement
+  kLabel8,          // the sign © in the rights line's gap
+  kLabel7,          // the rights line
+  kFrame1,
+  kCommand3,  // exit
+  kCommand2,  // install
+  kPicture1,  // side banner
+  kLabel3,
+  kLabel5,
+  kLabel2,
+  kLabel1,
+};
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+std::wstring VersionText() {
+  return L"Verze instalátoru české lokalizace\r\n\r\n" + std::wstring(19, L' ') + L"8.6.26";
+}
+constexpr wchar_t kVersionCaption[] = L"Verze";
+constexpr wchar_t kExitQuestion[] =
+    L"Instalace není dokončena a Váš software nebude lokalizován do českého jazyka.\r\n\r\n"
+    L"Chcete opravdu ukončit instalaci?";
+constexpr wchar_t kExitCaption[] = L"Ukončení instalace";
+
+FormSpec Layout() {
+  using traits::kCentred;
+  using traits::kNone;
+  using traits::kOpaque;
+  using traits::kStartsDisabled;
+  constexpr auto kButton = ControlKind::kPushButton;
+  constexpr auto kLabel = ControlKind::kLabel;
+  constexpr auto kText = FontRole::kRegular;
+  constexpr auto kSystem = kButtonTextColour;
+  // id, kind, parent, {left, top, width, height} in twips, text, font, traits, text colour, bitmap, tab index.
+  // The frame's contents stand before the frame, so that they lie above it. Label7 is placed so that its
+  // six-space gap falls under Label8's sign.
+  return {L"Vítejte",
+          5850,
+          3915,
+          {
+              {kCommand1, kButton, kOnForm, {1920, 3480, 1215, 375}, L"&Verze", kText, kNone, kSystem, kNoBitmap, 3},
+              {kCheck1, ControlKind::kCheckBox, kFrame1, {1080, 960, 1215, 255}, L"  &Souhlasím", kText, kNone, kSystem, kNoBitmap, 0},
+              {kLabel8, kLabel, kFrame1, {1320, 1305, 195, 255}, L"\u00A9", FontRole::kCopyrightSign, kOpaque, kSystem, kNoBitmap, 11},
+              {kLabel7, kLabel, kFrame1, {450, 1305, 2805, 255}, build_settings::kRightsLine, kText, kCentred | kOpaque, kSystem, kNoBitmap, kNoTabIndex},
+              {kFrame1, ControlKind::kFrame, kOnForm, {2040, 1680, 3495, 1695}, L"", FontRole::kNone, kNone, kSystem, kNoBitmap, 8},
+              {kCommand3, kButton, kOnForm, {4560, 3480, 1215, 375}, L"&Konec", kText, kNone, kSystem, kNoBitmap, 2},
+              {kCommand2, kButton, kOnForm, {3240, 3480, 1215, 375}, L"&Nainstalovat", kText, kStartsDisabled, kSystem, kNoBitmap, 1},
+              {kPicture1, ControlKind::kPictureBox, kOnForm, {10, 10, 1800, 3915}, L"", FontRole::kNone, kNone, kSystem, IDB_WELCOME_BANNER, 4},
+              // The window font, which Label3 alone uses.
+              {kLabel3, kLabel, kOnForm, {1920, 615, 2535, 255}, L"Tato verze je určena pro:", FontRole::kBold, kNone, kSystem, kNoBitmap, 12},
+              {kLabel5, kLabel, kOnForm, {2040, 1200, 3615, 375}, L"verze: 8.1, 8.2, 8.3, 8.4, 8.5.18, 8.5.20, 8.5.21, 8.6.26, 8.6.28", kText, kCentred, kSystem, kNoBitmap, 7},
+              {kLabel2, kLabel, kOnForm, {1920, 900, 3720, 495}, L"Merako 8, Merako 8 SE, Merako 8 LE a Merako 8 Trial", kText, kCentred, kBlack, kNoBitmap, 6},
+              {kLabel1, kLabel, kOnForm, {2040, 120, 3615, 495}, L"Vítejte při instalaci české lokalizace do Tolvarin produktu MERAKO 8.", kText, kCentred, kSystem, kNoBitmap, 5},
+          }};
+}
+
+}  // namespace
+
+WelcomeWindow::WelcomeWindow(const FormClass& formClass, platform::Services& services,
+                             regedit::RegistryApi& registry)
+    : formClass_(formClass), services_(services), registry_(registry), window_(formClass, Layout(), *this) {}
+
+void WelcomeWindow::Load() {
+  const int dpi = window_.dpi();
+  window_.SetLeft(CentredPosition(ScreenWidthTwips(dpi), window_.Width()));
+  window_.SetTop(CentredPosition(ScreenHeightTwips(dpi), window_.Height()));
+}
+
+void WelcomeWindow::OnClick(int controlId) {
+  switch (controlId) {
+    case kCommand1:
+      ShowVersion();
+      break;
+    case kCheck1:
+      ApplyAgreement();
+      break;
+    case kCommand2:
+      HandOverToInstallation();
+      break;
+    case kCommand3:
+      OnCloseRequest();
+      break;
+    default:
+      break;
+  }
+}
+
+void WelcomeWindow::OnCloseRequest() {
+  const int answer = services_.messages.ShowMessage(kExitQuestion, platform::message_flags::kYesNo, kExitCaption);
+  if (answer == platform::message_flags::kAnswerYes) services_.program.EndProgram(platform::ExitCode::kLeft);
+}
+
+void WelcomeWindow::ShowVersion() {
+  services_.messages.ShowMessage(VersionText(), platform::message_flags::kInformationIcon, kVersionCaption);
+}
+
+void WelcomeWindow::ApplyAgreement() {
+  // The check box has already taken its new state.
+  const bool agreed = window_.IsChecked(kCheck1);
+  window_.SetEnabled(kCommand2, agreed);
+  window_.Focus(agreed ? kCommand2 : kCommand3);
+}
+
+void WelcomeWindow::HandOverToInstallation() {
+  // Loading the completion window is the installation. It runs while this window stays on screen,
+  // so every message of the installation is shown over it; a failure ends the program inside.
+  completion_ = std::make_unique<CompletionWindow>(formClass_, services_.program);
+  install::RunInstallation(*completion_, services_, registry_);
+  FormWindow& completion = completion_->window();
+  completion.SetTop(window_.Top());
+  completion.SetLeft(window_.Left());
+  // Shown before this one is hidden: the completion window takes over the activation directly,
+  // rather than the system handing it to another program in between. It covers this window's place.
+  completion_->Show();
+  window_.Hide();
+}
+
+}  // namespace app
