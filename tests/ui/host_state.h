@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The world an installer run sees: its media folder, the host's programs folder and the host's
+// registry values. Each scenario builds it afresh in the one Wine prefix.
+namespace ui_test {
+
+// The host's installation folder, as its "main path" value names it.
+extern const wchar_t kMainPath[];
+
+// The host's registry values; a value left empty is not written at all.
+struct HostValues {
+  std::optional<std::wstring> language = L"US";
+  std::optional<std::wstring> appName = L"Merako Version 8.3";
+  std::optional<std::wstring> updateVersion = L"810";
+  std::optional<std::wstring> mainPath = kMainPath;
+};
+
+class HostState {
+ public:
+  // Deletes what an earlier scenario left and builds the media (with a copy of the installer) and
+  // the host's programs folder with its English files. The registry stays empty until Register.
+  explicit HostState(const std::wstring& installerExe);
+
+  void Register(const HostValues& values) const;
+
+  const std::wstring& installerCopy() const { return installerCopy_; }
+  std::wstring ProgramsFolder() const { return std::wstring(kMainPath) + L"\\programs"; }
+  std::wstring MediaFile(const std::wstring& relative) const { return media_ + L"\\" + relative; }
+  std::wstring HostFile(const std::wstring& name) const { return ProgramsFolder() + L"\\" + name; }
+
+  // The distinct contents that the media and the host's English files were built with.
+  static std::string MediaContent(const std::wstring& relative);
+  static std::string EnglishContent(const std::wstring& name);
+
+ private:
+  std::wstring media_;
+  std::wstring installerCopy_;
+};
+
+// The names of the host's files that an installation replaces.
+extern const std::vector<std::wstring> kHostFiles;
+
+std::string ReadWholeFile(const std::wstring& path);
+bool IsReadOnly(const std::wstring& path);
+void MakeReadOnly(const std::wstring& path);
+
+}  // namespace ui_test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tests/ui/unique_handle.h"
+
+namespace ui_test {
+
+// One run of the installer. A run that is still going when this object goes away is killed, so
+// a failed test leaves no process behind in the shared Wine prefix.
+class InstallerProcess {
+ public:
+  // Starts the program in its own folder; throws std::runtime_error when it cannot be started.
+  static InstallerProcess Start(const std::wstring& exePath);
+
+  InstallerProcess(InstallerProcess&&) = default;
+  InstallerProcess& operator=(InstallerProcess&&) = default;
+  ~InstallerProcess();
+
+  DWORD id() const { return id_; }
+  // The exit code once the program has ended within the timeout; nothing while it still runs.
+  std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout) const;
+
+ private:
+  InstallerProcess(KernelObject process, DWORD id) : process_(std::move(process)), id_(id) {}
+
+  KernelObject process_;
+  DWORD id_;
+};
+
+}  // namespace ui_test

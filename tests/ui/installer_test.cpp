@@ -1,0 +1,108 @@
+#include "tests/ui/installer_test.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace ui_test {
+namespace {
+
+std::wstring& InstallerPath() {
+  static std::wstring path;
+  return path;
+}
+
+std::string Narrow(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
+  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
+  return narrow;
+}
+
+bool Contains(const std::vector<HWND>& windows, HWND window) {
+  return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+}  // namespace
+
+void SetInstallerPath(std::wstring path) { InstallerPath() = std::move(path); }
+
+std::ostream& operator<<(std::ostream& out, const WelcomeState& state) {
+  return out << "{shown " << state.shown << ", agreed " << state.agreed << ", install enabled "
+             << state.installEnabled << ", focus on \"" << Narrow(state.focus ? TextOf(state.focus) : L"(none)")
+             << "\"}";
+}
+
+void InstallerTest::SetUp() { host_.emplace(InstallerPath()); }
+
+void InstallerTest::Launch(const HostValues& values) {
+  host_->Register(values);
+  installer_.emplace(InstallerProcess::Start(host_->installerCopy()));
+  welcome_.window = WaitFor([&]() -> HWND {
+    for (HWND window : VisibleTopLevelWindows(installer_->id())) {
+      if (TextOf(window) == kWelcomeTitle && !IsMessageBox(window)) return window;
+    }
+    return nullptr;
+  });
+  ASSERT_NE(welcome_.window, nullptr) << "the welcome window did not come up";
+  welcome_.version = FindControl(welcome_.window, L"Button", L"&Verze");
+  welcome_.agree = FindControl(welcome_.window, L"Button", L"  &Souhlasím");
+  welcome_.install = FindControl(welcome_.window, L"Button", L"&Nainstalovat");
+  welcome_.exit = FindControl(welcome_.window, L"Button", L"&Konec");
+  ASSERT_NE(welcome_.version, nullptr);
+  ASSERT_NE(welcome_.agree, nullptr);
+  ASSERT_NE(welcome_.install, nullptr);
+  ASSERT_NE(welcome_.exit, nullptr);
+}
+
+WelcomeState InstallerTest::ReadWelcome() const {
+  return {IsWindowVisible(welcome_.window) != FALSE, IsChecked(welcome_.agree),
+          IsWindowEnabled(welcome_.install) != FALSE, FocusIn(welcome_.window)};
+}
+
+void InstallerTest::Agree() {
+  Click(welcome_.agree);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(welcome_.install) != FALSE; }))
+      << "ticking the agreement box did not enable the install button";
+}
+
+HWND InstallerTest::WaitForMessageBox() const {
+  return WaitFor([&]() -> HWND {
+    for (HWND window : VisibleTopLevelWindows(installer_->id())) {
+      if (IsMessageBox(window)) return window;
+    }
+    return nullptr;
+  });
+}
+
+HWND InstallerTest::WaitForCompletionWindow() const {
+  return WaitFor([&]() -> HWND {
+    for (HWND window : VisibleTopLevelWindows(installer_->id())) {
+      if (TextOf(window) == kCompletionTitle && !IsMessageBox(window)) return window;
+    }
+    return nullptr;
+  });
+}
+
+std::vector<std::wstring> InstallerTest::OtherWindows(const std::vector<HWND>& known) const {
+  std::vector<std::wstring> others;
+  for (HWND window : VisibleTopLevelWindows(installer_->id())) {
+    if (!Contains(known, window)) others.push_back(ClassOf(window) + L" \"" + TextOf(window) + L"\"");
+  }
+  return others;
+}
+
+Ending InstallerTest::WatchUntilExit(const std::vector<HWND>& known) const {
+  Ending ending;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!ending.exitCode && std::chrono::steady_clock::now() < deadline) {
+    for (auto& title : OtherWindows(known)) {
+      if (std::find(ending.strayWindows.begin(), ending.strayWindows.end(), title) == ending.strayWindows.end()) {
+        ending.strayWindows.push_back(title);
+      }
+    }
+    ending.exitCode = installer_->WaitForExit(kPollInterval);
+  }
+  return ending;
+}
+
+}  // namespace ui_test

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/ui/host_state.h"
+#include "tests/ui/installer_process.h"
+#include "tests/ui/message_box.h"
+#include "tests/ui/windows.h"
+
+namespace ui_test {
+
+// The installer under test; set once by main from the command line.
+void SetInstallerPath(std::wstring path);
+
+constexpr wchar_t kWelcomeTitle[] = L"Vítejte";
+constexpr wchar_t kCompletionTitle[] = L"Ukončení instalace";
+
+// The controls of the welcome window that a user works.
+struct WelcomeWindow {
+  HWND window = nullptr;
+  HWND version = nullptr;  // "&Verze"
+  HWND agree = nullptr;    // "  &Souhlasím"
+  HWND install = nullptr;  // "&Nainstalovat"
+  HWND exit = nullptr;     // "&Konec"
+};
+
+// What the user can see of the welcome window's state.
+struct WelcomeState {
+  bool shown;
+  bool agreed;
+  bool installEnabled;
+  HWND focus;
+  bool operator==(const WelcomeState& other) const {
+    return shown == other.shown && agreed == other.agreed && installEnabled == other.installEnabled &&
+           focus == other.focus;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const WelcomeState& state);
+
+// How a run ended: its exit code (none if it still ran at the deadline) and the titles of the
+// windows that came up on the way out although none should have.
+struct Ending {
+  std::optional<DWORD> exitCode;
+  std::vector<std::wstring> strayWindows;
+};
+
+// Names each test of a table after its row's name.
+struct RowName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return info.param.name;
+  }
+};
+
+// Each test gets a fresh media folder, host folder and registry, and at most one installer run,
+// which is killed if the test leaves it running.
+class InstallerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // Writes the host's values, starts the installer and finds the welcome window's controls.
+  // Call it inside ASSERT_NO_FATAL_FAILURE.
+  void Launch(const HostValues& values = {});
+  WelcomeState ReadWelcome() const;
+  // Ticks the agreement box and waits until the install button is enabled.
+  void Agree();
+  // The first visible message box, or the completion window, of the run; nullptr when it did not
+  // come up in time.
+  HWND WaitForMessageBox() const;
+  HWND WaitForCompletionWindow() const;
+  // Waits for the run to end and notes any visible window besides the known ones on the way.
+  Ending WatchUntilExit(const std::vector<HWND>& known) const;
+  // The visible windows of the run other than the known ones.
+  std::vector<std::wstring> OtherWindows(const std::vector<HWND>& known) const;
+
+  std::optional<HostState> host_;
+  std::optional<InstallerProcess> installer_;
+  WelcomeWindow welcome_;
+};
+
+}  // namespace ui_test

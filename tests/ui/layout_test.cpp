@@ -1,0 +1,150 @@
+// The layout of both windows, against the tables they were designed from (in twips).
+#include <string>
+#include <vector>
+
+#include "tests/ui/installer_test.h"
+#include "tests/ui/unique_handle.h"
+
+namespace ui_test {
+namespace {
+
+constexpr int kDpi = 96;
+constexpr int kTwipsPerInch = 1440;
+constexpr SIZE kClientTwips{5850, 3915};
+
+enum class TextMatch { kExact, kPrefix };
+enum class Origin { kWindowClient, kFrame };  // Check1 and Label8 are placed inside Frame1
+
+struct ControlLayout {
+  const char* name;
+  const wchar_t* className;
+  const wchar_t* text;  // controls without text are told apart by their order among equals
+  TextMatch match;
+  Origin origin;
+  int left, top, width, height;  // twips
+};
+
+// Form1, in the order of its table (Label7, the rights line, is placed to suit its setting).
+const ControlLayout kWelcomeLayout[] = {
+    {"Command1", L"Button", L"&Verze", TextMatch::kExact, Origin::kWindowClient, 1920, 3480, 1215, 375},
+    {"Frame1", L"Button", L"", TextMatch::kExact, Origin::kWindowClient, 2040, 1680, 3495, 1695},
+    {"Check1", L"Button", L"  &Souhlasím", TextMatch::kExact, Origin::kFrame, 1080, 960, 1215, 255},
+    {"Label8", L"Static", L"©", TextMatch::kExact, Origin::kFrame, 1320, 1305, 195, 255},
+    {"Command3", L"Button", L"&Konec", TextMatch::kExact, Origin::kWindowClient, 4560, 3480, 1215, 375},
+    {"Command2", L"Button", L"&Nainstalovat", TextMatch::kExact, Origin::kWindowClient, 3240, 3480, 1215, 375},
+    {"Picture1", L"Static", L"", TextMatch::kExact, Origin::kWindowClient, 10, 10, 1800, 3915},
+    {"Label3", L"Static", L"Tato verze je určena pro:", TextMatch::kExact, Origin::kWindowClient, 1920, 615, 2535, 255},
+    {"Label5", L"Static", L"verze: 8.1, 8.2, 8.3, 8.4, 8.5.18, 8.5.20, 8.5.21, 8.6.26, 8.6.28", TextMatch::kExact,
+     Origin::kWindowClient, 2040, 1200, 3615, 375},
+    {"Label2", L"Static", L"Merako 8, Merako 8 SE, Merako 8 LE a Merako 8 Trial", TextMatch::kExact,
+     Origin::kWindowClient, 1920, 900, 3720, 495},
+    {"Label1", L"Static", L"Vítejte při instalaci české lokalizace do Tolvarin produktu MERAKO 8.", TextMatch::kExact,
+     Origin::kWindowClient, 2040, 120, 3615, 495},
+};
+
+// Form3, in the order of its table; the three pictures are told apart by that order.
+const ControlLayout kCompletionLayout[] = {
+    {"Picture2", L"Static", L"", TextMatch::kExact, Origin::kWindowClient, 8, 10, 1830, 3930},
+    {"Picture1", L"Static", L"", TextMatch::kExact, Origin::kWindowClient, 8, 10, 1800, 3915},
+    {"Command2", L"Button", L"&Dokončit", TextMatch::kExact, Origin::kWindowClient, 4560, 3480, 1215, 375},
+    {"Label6", L"Static", L"service and support team", TextMatch::kExact, Origin::kWindowClient, 1920, 3000, 2655, 255},
+    {"Label5", L"Static", L"DUNVEL, s.r.o.,", TextMatch::kExact, Origin::kWindowClient, 1920, 2760, 2175, 255},
+    {"Label4", L"Static", L"Hodně úspěchů přeje", TextMatch::kExact, Origin::kWindowClient, 1920, 2520, 2895, 255},
+    {"Label3", L"Static", L"Nenajdete-li uspokojivou pomoc ani tam,", TextMatch::kPrefix, Origin::kWindowClient, 1920,
+     1680, 3735, 495},
+    {"Label2", L"Static", L"V případě potíží hledejte nejprve pomoc na ", TextMatch::kPrefix, Origin::kWindowClient,
+     1920, 840, 3855, 615},
+    {"Label1", L"Static", L"Instalace češtiny proběhla úspěšně", TextMatch::kExact, Origin::kWindowClient, 1920, 120,
+     3735, 615},
+    {"Image1", L"Static", L"", TextMatch::kExact, Origin::kWindowClient, 1800, 0, 4065, 3960},
+};
+
+int Pixels(int twips) { return MulDiv(twips, kDpi, kTwipsPerInch); }
+
+bool TextFits(const ControlLayout& control, const std::wstring& text) {
+  const std::wstring expected = control.text;
+  return control.match == TextMatch::kExact ? text == expected : text.compare(0, expected.size(), expected) == 0;
+}
+
+// The control of that row: the n-th of its class and text in z-order, where n counts the rows
+// above it with the same class and text.
+template <size_t N>
+HWND FindRow(HWND window, const ControlLayout (&layout)[N], size_t row) {
+  size_t equalsAbove = 0;
+  for (size_t i = 0; i < row; ++i) {
+    if (std::wstring(layout[i].className) == layout[row].className && std::wstring(layout[i].text) == layout[row].text) {
+      ++equalsAbove;
+    }
+  }
+  for (HWND control : Descendants(window)) {
+    if (ClassOf(control) != layout[row].className || !TextFits(layout[row], TextOf(control))) continue;
+    if (equalsAbove-- == 0) return control;
+  }
+  return nullptr;
+}
+
+POINT OriginOf(Origin origin, HWND window, HWND frame) {
+  if (origin == Origin::kFrame) {
+    const RECT outer = OuterRect(frame);
+    return {outer.left, outer.top};
+  }
+  POINT clientOrigin{0, 0};
+  ClientToScreen(window, &clientOrigin);
+  return clientOrigin;
+}
+
+void ExpectFixedDialogFrame(HWND window) {
+  const LONG_PTR style = StyleOf(window);
+  EXPECT_EQ(style & WS_THICKFRAME, 0) << "the window must not be resizable";
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  EXPECT_NE(style & WS_SYSMENU, 0) << "the close box comes with the system menu";
+  const SIZE client = ClientSize(window);
+  EXPECT_EQ(client.cx, Pixels(kClientTwips.cx));
+  EXPECT_EQ(client.cy, Pixels(kClientTwips.cy));
+}
+
+template <size_t N>
+void ExpectLayout(HWND window, const ControlLayout (&layout)[N], HWND frame = nullptr) {
+  ExpectFixedDialogFrame(window);
+  for (size_t row = 0; row < N; ++row) {
+    const ControlLayout& control = layout[row];
+    SCOPED_TRACE(control.name);
+    const HWND found = FindRow(window, layout, row);
+    ASSERT_NE(found, nullptr) << "no such control";
+    const POINT origin = OriginOf(control.origin, window, frame);
+    const RECT rect = OuterRect(found);
+    EXPECT_EQ(rect.left - origin.x, Pixels(control.left));
+    EXPECT_EQ(rect.top - origin.y, Pixels(control.top));
+    EXPECT_EQ(rect.right - rect.left, Pixels(control.width));
+    EXPECT_EQ(rect.bottom - rect.top, Pixels(control.height));
+  }
+}
+
+class LayoutTest : public InstallerTest {
+ protected:
+  void SetUp() override {
+    InstallerTest::SetUp();
+    ScreenDc screen;
+    // Twips meet pixels at 15 to 1 only there; the tables below are checked at that density.
+    ASSERT_EQ(GetDeviceCaps(screen.get(), LOGPIXELSX), kDpi);
+  }
+};
+
+// Both windows are found by their titles, so the titles are checked on the way.
+TEST_F(LayoutTest, WelcomeWindowMatchesItsTable) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  constexpr size_t kFrame1Row = 1;
+  ExpectLayout(welcome_.window, kWelcomeLayout, FindRow(welcome_.window, kWelcomeLayout, kFrame1Row));
+}
+
+TEST_F(LayoutTest, CompletionWindowMatchesItsTable) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_NO_FATAL_FAILURE(Agree());
+  Click(welcome_.install);
+  const HWND completion = WaitForCompletionWindow();
+  ASSERT_NE(completion, nullptr);
+  ExpectLayout(completion, kCompletionLayout);
+}
+
+}  // namespace
+}  // namespace ui_test

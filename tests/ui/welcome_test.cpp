@@ -1,0 +1,137 @@
+// The welcome window on its own: the agreement gate, the version box and the exit question.
+#include <string>
+
+#include "platform/services.h"
+#include "tests/ui/installer_test.h"
+
+namespace ui_test {
+namespace {
+
+const std::wstring kVersionText = L"Verze instalátoru české lokalizace\r\n\r\n" + std::wstring(19, L' ') + L"8.6.26";
+const std::wstring kExitQuestion =
+    L"Instalace není dokončena a Váš software nebude lokalizován do českého jazyka.\r\n\r\n"
+    L"Chcete opravdu ukončit instalaci?";
+
+class WelcomeWindowTest : public InstallerTest {
+ protected:
+  // The state once it has settled (focus moves after the click that caused it).
+  WelcomeState WaitForState(const WelcomeState& expected) const {
+    WelcomeState state{};
+    WaitFor([&] { return (state = ReadWelcome()) == expected; });
+    return state;
+  }
+  WelcomeState Expected(bool agreed, HWND focus) const { return {true, agreed, agreed, focus}; }
+};
+
+struct GateStep {
+  const char* action;
+  void (*act)(const WelcomeWindow& welcome);
+  bool agreed;
+  HWND WelcomeWindow::*focus;
+};
+
+void ClickAgreement(const WelcomeWindow& welcome) { Click(welcome.agree); }
+void PressAccessKey(const WelcomeWindow&) { PressAltWith('S'); }
+
+TEST_F(WelcomeWindowTest, AgreementBoxGatesTheInstallButton) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  EXPECT_EQ(WaitForState(Expected(false, welcome_.agree)), Expected(false, welcome_.agree));
+  ASSERT_EQ(WaitFor([&] { return GetForegroundWindow() == welcome_.window; }), true)
+      << "the keyboard steps need the welcome window in front";
+
+  const GateStep steps[] = {
+      {"tick with the mouse", ClickAgreement, true, &WelcomeWindow::install},
+      {"clear with the mouse", ClickAgreement, false, &WelcomeWindow::exit},
+      {"tick with Alt+S", PressAccessKey, true, &WelcomeWindow::install},
+      {"clear with Alt+S", PressAccessKey, false, &WelcomeWindow::exit},
+  };
+  for (const GateStep& step : steps) {
+    SCOPED_TRACE(step.action);
+    step.act(welcome_);
+    const WelcomeState expected = Expected(step.agreed, welcome_.*step.focus);
+    EXPECT_EQ(WaitForState(expected), expected);
+  }
+}
+
+TEST_F(WelcomeWindowTest, VersionBoxShowsTheVersionAndChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  // Once before and once after agreeing: the box can come any number of times, in any state.
+  for (bool agreed : {false, true}) {
+    SCOPED_TRACE(agreed ? "agreed" : "not agreed");
+    if (agreed) {
+      ASSERT_NO_FATAL_FAILURE(Agree());
+    }
+    Click(welcome_.version);
+    const HWND box = WaitForMessageBox();
+    ASSERT_NE(box, nullptr) << "no version box";
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(view.caption, L"Verze");
+    EXPECT_EQ(view.text, kVersionText);
+    EXPECT_EQ(view.buttons, std::vector<int>{IDOK});
+    EXPECT_EQ(view.icon, BoxIcon::kInformation);
+
+    Answer(box, IDOK);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); })) << "OK did not close the version box";
+    // The click put the focus on the version button, and there it stays.
+    EXPECT_EQ(WaitForState(Expected(agreed, welcome_.version)), Expected(agreed, welcome_.version));
+    EXPECT_EQ(OtherWindows({welcome_.window}), std::vector<std::wstring>{});
+  }
+}
+
+// The ways to ask the welcome window to close; each must ask the same question.
+struct ExitRequest {
+  const char* name;
+  void (*ask)(const WelcomeWindow& welcome);
+  HWND WelcomeWindow::*focusAfterNo;  // the exit button takes the focus when clicked
+};
+
+void ClickExitButton(const WelcomeWindow& welcome) { Click(welcome.exit); }
+void UseCloseBox(const WelcomeWindow& welcome) { CloseBySystemMenu(welcome.window); }
+void SendClose(const WelcomeWindow& welcome) { CloseByMessage(welcome.window); }
+
+void PrintTo(const ExitRequest& request, std::ostream* out) { *out << request.name; }
+
+class ExitQuestionTest : public WelcomeWindowTest, public ::testing::WithParamInterface<ExitRequest> {
+ protected:
+  // Asks to close and checks the question; gives the box, nullptr when none came.
+  HWND AskToClose() {
+    GetParam().ask(welcome_);
+    const HWND box = WaitForMessageBox();
+    if (box == nullptr) return nullptr;
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(view.caption, L"Ukončení instalace");
+    EXPECT_EQ(view.text, kExitQuestion);
+    EXPECT_EQ(view.buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(view.defaultButton, IDYES);
+    EXPECT_EQ(view.icon, BoxIcon::kNone);
+    EXPECT_EQ(OtherWindows({welcome_.window, box}), std::vector<std::wstring>{});
+    return box;
+  }
+};
+
+TEST_P(ExitQuestionTest, NoKeepsTheWindowAndYesLeaves) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_NO_FATAL_FAILURE(Agree());
+
+  const HWND firstBox = AskToClose();
+  ASSERT_NE(firstBox, nullptr) << "no exit question";
+  Answer(firstBox, IDNO);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(firstBox); }));
+  const WelcomeState unchanged = Expected(true, welcome_.*GetParam().focusAfterNo);
+  EXPECT_EQ(WaitForState(unchanged), unchanged);
+
+  const HWND secondBox = AskToClose();
+  ASSERT_NE(secondBox, nullptr) << "no exit question the second time";
+  Answer(secondBox, IDYES);
+  const Ending ending = WatchUntilExit({welcome_.window, secondBox});
+  EXPECT_EQ(ending.exitCode, static_cast<DWORD>(platform::ExitCode::kLeft));
+  EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExitQuestionTest,
+                         ::testing::Values(ExitRequest{"ExitButton", ClickExitButton, &WelcomeWindow::exit},
+                                           ExitRequest{"CloseBox", UseCloseBox, &WelcomeWindow::install},
+                                           ExitRequest{"CloseMessage", SendClose, &WelcomeWindow::install}), RowName());
+
+}  // namespace
+}  // namespace ui_test

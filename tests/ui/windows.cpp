@@ -1,0 +1,112 @@
+#include "tests/ui/windows.h"
+
+namespace ui_test {
+namespace {
+
+constexpr UINT kSendTimeoutMs = 5000;
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+INPUT KeyEvent(WORD virtualKey, bool release) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+}  // namespace
+
+LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result)) return 0;
+  return static_cast<LRESULT>(result);
+}
+
+std::wstring TextOf(HWND window) {
+  const auto length = static_cast<size_t>(SendBounded(window, WM_GETTEXTLENGTH));
+  std::wstring text(length + 1, L'\0');
+  const auto copied = static_cast<size_t>(
+      SendBounded(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0])));
+  text.resize(copied);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+LONG_PTR StyleOf(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
+
+RECT OuterRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+SIZE ClientSize(HWND window) {
+  RECT rect{};
+  GetClientRect(window, &rect);
+  return {rect.right, rect.bottom};
+}
+
+std::vector<HWND> TopLevelWindows(DWORD processId) {
+  std::vector<HWND> all;
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));
+  std::vector<HWND> owned;
+  for (HWND window : all) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == processId) owned.push_back(window);
+  }
+  return owned;
+}
+
+std::vector<HWND> VisibleTopLevelWindows(DWORD processId) {
+  std::vector<HWND> visible;
+  for (HWND window : TopLevelWindows(processId)) {
+    if (IsWindowVisible(window)) visible.push_back(window);
+  }
+  return visible;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+  std::vector<HWND> all;
+  EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+HWND FindControl(HWND parent, const wchar_t* className, const std::wstring& text) {
+  for (HWND control : Descendants(parent)) {
+    if (ClassOf(control) == className && TextOf(control) == text) return control;
+  }
+  return nullptr;
+}
+
+HWND FocusIn(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+bool IsChecked(HWND checkBox) { return SendBounded(checkBox, BM_GETCHECK) == BST_CHECKED; }
+
+void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+void CloseBySystemMenu(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void CloseByMessage(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
+
+void PressAltWith(char letter) {
+  INPUT keys[] = {KeyEvent(VK_MENU, false), KeyEvent(static_cast<WORD>(letter), false),
+                  KeyEvent(static_cast<WORD>(letter), true), KeyEvent(VK_MENU, true)};
+  SendInput(4, keys, sizeof(INPUT));
+}
+
+}  // namespace ui_test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Looking at and working another process's windows, as a user or an automation tool would.
+namespace ui_test {
+
+constexpr std::chrono::milliseconds kPatience{10000};  // longest wait for the installer to react
+constexpr std::chrono::milliseconds kPollInterval{25};
+
+// Polls the probe until it gives something that converts to true, or the time is up; gives the
+// last result either way.
+template <typename Probe>
+auto WaitFor(Probe probe, std::chrono::milliseconds timeout = kPatience) -> decltype(probe()) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    auto result = probe();
+    if (result || std::chrono::steady_clock::now() >= deadline) return result;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+// A message sent across processes with a bounded wait; 0 when the window did not answer.
+LRESULT SendBounded(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+std::wstring TextOf(HWND window);
+std::wstring ClassOf(HWND window);
+LONG_PTR StyleOf(HWND window);
+RECT OuterRect(HWND window);  // screen coordinates, frame and title bar included
+SIZE ClientSize(HWND window);
+
+// Top-level windows of a process, in z-order; the hidden ones included.
+std::vector<HWND> TopLevelWindows(DWORD processId);
+std::vector<HWND> VisibleTopLevelWindows(DWORD processId);
+// All windows below the parent, children of children included, in z-order of each level.
+std::vector<HWND> Descendants(HWND parent);
+// The first descendant of that class and exact text; nullptr when there is none.
+HWND FindControl(HWND parent, const wchar_t* className, const std::wstring& text);
+
+// The window that has the keyboard focus in the thread that owns the given window.
+HWND FocusIn(HWND window);
+bool IsChecked(HWND checkBox);
+
+// Clicks a button as the mouse would, without waiting for what the click opens.
+void Click(HWND button);
+// Asks a window to close as its close box does, through the system menu command.
+void CloseBySystemMenu(HWND window);
+// Asks a window to close with WM_CLOSE, as Alt+F4 and the close box do in the end.
+void CloseByMessage(HWND window);
+// Types Alt with a letter on the keyboard; it goes to the foreground window.
+void PressAltWith(char letter);
+
+}  // namespace ui_test
