@@ -41,4 +41,11 @@ TEST(RunErrorFromWin32, AnyOtherCodeIsAnAccessErrorWithTheSystemsOwnText) {
   EXPECT_NE(error.description.back(), L'\n');
 }
 
+TEST(RunErrorFromWin32, CodeWithoutSystemTextKeepsTheCzechDescription) {
+  constexpr DWORD kApplicationDefinedCode = 0x20001234;  // the customer bit: no system text exists
+  const platform::RunError error = RunErrorFromWin32(kApplicationDefinedCode);
+  EXPECT_EQ(error.number, 75);
+  EXPECT_EQ(error.description, platform::DescribeRunError(75));
+}
+
 }  // namespace
