@@ -1,6 +1,6 @@
 #pragma once
 
-// Stands in for GoogleTest's Notification, which needs std::mutex (see CMakeLists.txt). The tests
+// Stands in for GoogleTest's Notification, which needs std::mutex (see cmake/googletest-mingw.cmake). The tests
 // run on one thread, so there is never a thread to hold back.
 namespace testing {
 namespace internal {
