@@ -65,7 +65,9 @@ bool TakesFocus(ControlKind kind) { return kind == ControlKind::kPushButton || k
 
 }  // namespace
 
-FormClass::FormClass(HINSTANCE instance) : class_(instance, 0) {
+FormClass::FormClass(HINSTANCE instance) : class_(Register(instance)) {}
+
+WindowClass FormClass::Register(HINSTANCE instance) {
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = FormWindow::WindowProcedure;
@@ -75,7 +77,7 @@ FormClass::FormClass(HINSTANCE instance) : class_(instance, 0) {
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = kFormClassName;
-  class_ = WindowClass(instance, RegisterClassExW(&windowClass));
+  return WindowClass(instance, RegisterClassExW(&windowClass));
 }
 
 bool FormClass::IsForm(HWND window) const {

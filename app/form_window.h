@@ -32,6 +32,8 @@ class FormClass {
   bool IsForm(HWND window) const;
 
  private:
+  static WindowClass Register(HINSTANCE instance);
+
   WindowClass class_;
 };
 
