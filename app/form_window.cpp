@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/bitmaps.h"
 #include "app/resources/resource_ids.h"
 #include "app/twips.h"
 
@@ -24,38 +25,6 @@ HICON ProgramIcon(HINSTANCE instance, int sizeMetric) {
 bool Contains(const RECT& outer, const RECT& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
-}
-
-SIZE BitmapSize(HBITMAP bitmap) {
-  BITMAP info = {};
-  GetObjectW(bitmap, sizeof info, &info);
-  return {info.bmWidth, info.bmHeight};
-}
-
-// Draws the whole bitmap into the rectangle from the target's origin; pixel for pixel where the
-// sizes agree (96 DPI), smoothed where it has to be enlarged.
-void DrawBitmap(HDC target, HBITMAP bitmap, int width, int height) {
-  const SIZE source = BitmapSize(bitmap);
-  const MemoryDc sourceDc(CreateCompatibleDC(target));
-  const Selection selection(sourceDc.get(), bitmap);
-  if (source.cx == width && source.cy == height) {
-    BitBlt(target, 0, 0, width, height, sourceDc.get(), 0, 0, SRCCOPY);
-    return;
-  }
-  SetStretchBltMode(target, HALFTONE);
-  SetBrushOrgEx(target, 0, 0, nullptr);  // HALFTONE needs the origin set after the mode
-  StretchBlt(target, 0, 0, width, height, sourceDc.get(), 0, 0, source.cx, source.cy, SRCCOPY);
-}
-
-// A copy of the bitmap stretched to that size, in the screen's format.
-Bitmap StretchedCopy(HBITMAP bitmap, int width, int height) {
-  const ScreenDc screen;
-  Bitmap copy(CreateCompatibleBitmap(screen.get(), width, height));
-  if (!copy) return copy;
-  const MemoryDc targetDc(CreateCompatibleDC(screen.get()));
-  const Selection selection(targetDc.get(), copy.get());
-  DrawBitmap(targetDc.get(), bitmap, width, height);
-  return copy;
 }
 
 int WidthOf(const RECT& rect) { return rect.right - rect.left; }
@@ -352,6 +321,13 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NEXTDLGCTL:
       MoveFocus(wParam, lParam);
       return 0;
+    case WM_UPDATEUISTATE: {
+      // Access-key underlines coming or going make the labels repaint themselves. A transparent label would draw
+      // its text over the old text, so the form repaints what lies beneath them first.
+      const LRESULT result = DefWindowProcW(handle(), message, wParam, lParam);
+      RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return result;
+    }
     default:
       break;
   }

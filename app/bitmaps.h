@@ -1,0 +1,18 @@
+#pragma once
+
+#include <windows.h>
+
+#include "app/win_handles.h"
+
+namespace app {
+
+SIZE BitmapSize(HBITMAP bitmap);
+
+// Draws the whole bitmap into the rectangle from the target's origin; pixel for pixel where the
+// sizes agree (96 DPI), smoothed where it has to be enlarged.
+void DrawBitmap(HDC target, HBITMAP bitmap, int width, int height);
+
+// A copy of the bitmap stretched to that size, in the screen's format.
+Bitmap StretchedCopy(HBITMAP bitmap, int width, int height);
+
+}  // namespace app
