@@ -4,6 +4,7 @@
 
 #include "app/bitmaps.h"
 #include "app/resources/resource_ids.h"
+#include "app/screen_win.h"
 #include "app/twips.h"
 
 namespace app {

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <windows.h>
-
 namespace app {
 
 // Window units: 1440 twips to the inch, so 15 twips to the pixel at 96 dots per inch.
 constexpr int kTwipsPerInch = 1440;
 constexpr int kDesignDpi = 96;  // the DPI at which the artwork is drawn pixel for pixel
 
-// A size or position of a layout table (whole twips) in pixels at that DPI.
+// A size or position of a layout table (whole twips) in pixels at that DPI, rounded as MulDiv does.
 int TwipsToPixels(int twips, int dpi);
 // A window position in twips and back; the pair gives the same pixel again at any DPI.
 float PixelsToTwips(int pixels, int dpi);
@@ -19,12 +17,5 @@ int ArtworkPixels(int designPixels, int dpi);
 // Where a window of that outer extent starts when it is centred on a screen of that extent,
 // both in twips: the half-difference truncated toward zero (-7.5 gives -7).
 float CentredPosition(float screenTwips, float windowTwips);
-
-// The whole primary screen, task bar included, in twips.
-float ScreenWidthTwips(int dpi);
-float ScreenHeightTwips(int dpi);
-
-// The DPI at which the window is drawn.
-int WindowDpi(HWND window);
 
 }  // namespace app

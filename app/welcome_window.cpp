@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/resources/resource_ids.h"
+#include "app/screen_win.h"
 #include "app/twips.h"
 #include "build_settings.h"
 
