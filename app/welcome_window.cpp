@@ -25,8 +25,6 @@ enum ControlId {
   kLabel1,
 };
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
 std::wstring VersionText() {
   return L"Verze instalátoru české lokalizace\r\n\r\n" + std::wstring(19, L' ') + L"8.6.26";
 }
@@ -63,7 +61,7 @@ FormSpec Layout() {
               // The window font, which Label3 alone uses.
               {kLabel3, kLabel, kOnForm, {1920, 615, 2535, 255}, L"Tato verze je určena pro:", FontRole::kBold, kNone, kSystem, kNoBitmap, 12},
               {kLabel5, kLabel, kOnForm, {2040, 1200, 3615, 375}, L"verze: 8.1, 8.2, 8.3, 8.4, 8.5.18, 8.5.20, 8.5.21, 8.6.26, 8.6.28", kText, kCentred, kSystem, kNoBitmap, 7},
-              {kLabel2, kLabel, kOnForm, {1920, 900, 3720, 495}, L"Merako 8, Merako 8 SE, Merako 8 LE a Merako 8 Trial", kText, kCentred, kBlack, kNoBitmap, 6},
+              {kLabel2, kLabel, kOnForm, {1920, 900, 3720, 495}, L"Merako 8, Merako 8 SE, Merako 8 LE a Merako 8 Trial", kText, kCentred, kSystem, kNoBitmap, 6},
               {kLabel1, kLabel, kOnForm, {2040, 120, 3615, 495}, L"Vítejte při instalaci české lokalizace do Tolvarin produktu MERAKO 8.", kText, kCentred, kSystem, kNoBitmap, 5},
           }};
 }
