@@ -86,7 +86,11 @@ HWND InstallerTest::WaitForCompletionWindow() const {
 std::vector<std::wstring> InstallerTest::OtherWindows(const std::vector<HWND>& known) const {
   std::vector<std::wstring> others;
   for (HWND window : VisibleTopLevelWindows(installer_->id())) {
-    if (!Contains(known, window)) others.push_back(ClassOf(window) + L" \"" + TextOf(window) + L"\"");
+    if (Contains(known, window)) continue;
+    std::wstring description = ClassOf(window) + L" \"" + TextOf(window) + L"\"";
+    // A message box that should not be there says best by its text why it came.
+    if (IsMessageBox(window)) description += L": " + MessageTextOf(window);
+    others.push_back(description);
   }
   return others;
 }

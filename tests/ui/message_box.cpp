@@ -141,10 +141,12 @@ std::ostream& operator<<(std::ostream& out, BoxIcon icon) {
 
 bool IsMessageBox(HWND window) { return ClassOf(window) == L"#32770"; }
 
+std::wstring MessageTextOf(HWND box) { return TextOf(GetDlgItem(box, kTextControlId)); }
+
 MessageBoxView ReadMessageBox(HWND box) {
   MessageBoxView view;
   view.caption = TextOf(box);
-  view.text = TextOf(GetDlgItem(box, kTextControlId));
+  view.text = MessageTextOf(box);
   for (int id = IDOK; id <= kLastStandardButtonId; ++id) {
     const HWND button = GetDlgItem(box, id);
     if (button == nullptr) continue;

@@ -21,6 +21,7 @@ struct MessageBoxView {
 };
 
 bool IsMessageBox(HWND window);
+std::wstring MessageTextOf(HWND box);
 // Reads the box; waits until its icon has been drawn, since that is how the icon is told apart.
 MessageBoxView ReadMessageBox(HWND box);
 // Presses one of its buttons by command id.

@@ -36,7 +36,7 @@ void PressAccessKey(const WelcomeWindow&) { PressAltWith('S'); }
 TEST_F(WelcomeWindowTest, AgreementBoxGatesTheInstallButton) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   EXPECT_EQ(WaitForState(Expected(false, welcome_.agree)), Expected(false, welcome_.agree));
-  ASSERT_EQ(WaitFor([&] { return GetForegroundWindow() == welcome_.window; }), true)
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == welcome_.window; }))
       << "the keyboard steps need the welcome window in front";
 
   const GateStep steps[] = {
