@@ -11,7 +11,7 @@ namespace ui_test {
 // The host's installation folder, as its "main path" value names it.
 extern const wchar_t kMainPath[];
 
-// The host's registry values; a value left empty is not written at all.
+// The host's registry values; one set to nullopt is not written at all.
 struct HostValues {
   std::optional<std::wstring> language = L"US";
   std::optional<std::wstring> appName = L"Merako Version 8.3";
