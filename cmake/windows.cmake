@@ -1,6 +1,11 @@
 # The Win32 side: platform services, the real registry, and (later) the installer program.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
 
+# A small executable: unused functions and data of the statically linked run-time are dropped,
+# and the optimised builds carry no symbols.
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections $<$<CONFIG:Release,MinSizeRel>:-s>)
+
 add_library(win32 STATIC
   platform/services_win.cpp
   platform/run_error_win.cpp
