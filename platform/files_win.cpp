@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/handles_win.h"
 #include "platform/run_error_win.h"
 
 namespace platform {
@@ -15,28 +16,6 @@ constexpr wchar_t kTemporaryPrefix[] = L"cs";
 
 [[noreturn]] void ThrowWin32Error(DWORD code) { throw RunErrorFromWin32(code); }
 [[noreturn]] void ThrowLastError() { ThrowWin32Error(GetLastError()); }
-
-// Owns a file handle from CreateFileW; INVALID_HANDLE_VALUE means none.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  FileHandle(FileHandle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-  FileHandle& operator=(FileHandle&& other) noexcept {
-    std::swap(handle_, other.handle_);
-    return *this;
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // A file that is deleted when it goes out of scope, unless it was moved into place first: no
 // failure of a copy, a full disk included, leaves a temporary file in the host's folder.

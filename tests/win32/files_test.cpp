@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files_win.h"
+#include "platform/handles_win.h"
 #include "platform/run_error.h"
 #include "tests/win32/test_folder.h"
 
@@ -17,7 +18,8 @@ using win32_testing::AttributesOf;
 using win32_testing::MakeFolder;
 using win32_testing::NamesIn;
 using win32_testing::ReadFileBytes;
-using win32_testing::ScopedHandle;
+using platform::FileHandle;
+using platform::KernelObject;
 using win32_testing::TestFolder;
 using win32_testing::WriteFileBytes;
 
@@ -144,29 +146,29 @@ TEST_F(FilesTest, CopyReportsMissingFilesAndFolders) {
 // What another program may do to the target while the installer runs; each keeps the target
 // until the returned holder goes out of scope.
 struct TargetHolder {
-  ScopedHandle file;
-  ScopedHandle mapping;
+  FileHandle file;
+  KernelObject mapping;
   std::unique_ptr<MappedView> view;
   std::unique_ptr<LoadedModule> module;
 };
 
 TargetHolder OpenWithSharing(const std::wstring& path, DWORD share) {
   TargetHolder holder;
-  holder.file = ScopedHandle(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
-  EXPECT_TRUE(holder.file.valid());
+  holder.file = FileHandle(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(static_cast<bool>(holder.file));
   return holder;
 }
 
 // Maps the file and closes the handle it was mapped from, as a program that only keeps the view.
 TargetHolder MapIntoMemory(const std::wstring& path, DWORD protection) {
   const DWORD access = protection == PAGE_READWRITE ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  const ScopedHandle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const FileHandle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
   TargetHolder holder;
-  holder.mapping = ScopedHandle(CreateFileMappingW(file.get(), nullptr, protection, 0, 0, nullptr));
+  holder.mapping = KernelObject(CreateFileMappingW(file.get(), nullptr, protection, 0, 0, nullptr));
   const DWORD viewAccess = protection == PAGE_READWRITE ? FILE_MAP_WRITE : FILE_MAP_READ;
   holder.view = std::make_unique<MappedView>(MapViewOfFile(holder.mapping.get(), viewAccess, 0, 0, 0));
-  EXPECT_TRUE(holder.mapping.valid());
+  EXPECT_TRUE(static_cast<bool>(holder.mapping));
   return holder;
 }
 

@@ -8,6 +8,7 @@
 #include "install/installation.h"
 #include "install/messages.h"
 #include "platform/files_win.h"
+#include "platform/handles_win.h"
 #include "platform/services_win.h"
 #include "registry/registry_api_win.h"
 #include "tests/support/fake_platform.h"
@@ -23,7 +24,6 @@ using win32_testing::AttributesOf;
 using win32_testing::MakeFolder;
 using win32_testing::NamesIn;
 using win32_testing::ReadFileBytes;
-using win32_testing::ScopedHandle;
 using win32_testing::TestFolder;
 using win32_testing::WriteFileBytes;
 
@@ -155,9 +155,9 @@ TEST_F(InstallationTest, TargetHeldOpenStopsWithTheRunningApplicationMessageAfte
   SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
   SetHostString(kInstallKey, L"update version", L"810");
   {
-    const ScopedHandle held(CreateFileW((programs() + L"\\CaptionTextEn.dll").c_str(), GENERIC_READ, 0, nullptr,
+    const platform::FileHandle held(CreateFileW((programs() + L"\\CaptionTextEn.dll").c_str(), GENERIC_READ, 0, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(held.valid());
+    ASSERT_TRUE(held);
     EXPECT_EQ(Run(), platform::ExitCode::kFailed);
   }
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
+
+#include "platform/handles_win.h"
 
 namespace win32_testing {
 namespace {
@@ -45,19 +46,19 @@ void MakeFolder(const std::wstring& path) {
 }
 
 void WriteFileBytes(const std::wstring& path, const std::string& content) {
-  ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  platform::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
   DWORD written = 0;
-  if (!file.valid() || !WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
+  if (!file || !WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
       written != content.size()) {
     throw std::runtime_error("cannot write a test file");
   }
 }
 
 std::string ReadFileBytes(const std::wstring& path) {
-  ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  platform::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file.valid()) return "<cannot open>";
+  if (!file) return "<cannot open>";
   std::string content;
   char chunk[4096];
   DWORD read = 0;
@@ -79,17 +80,6 @@ std::vector<std::wstring> NamesIn(const std::wstring& folder) {
   FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-ScopedHandle::~ScopedHandle() {
-  if (valid()) CloseHandle(handle_);
-}
-
-ScopedHandle::ScopedHandle(ScopedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-
-ScopedHandle& ScopedHandle::operator=(ScopedHandle&& other) noexcept {
-  std::swap(handle_, other.handle_);
-  return *this;
 }
 
 }  // namespace win32_testing

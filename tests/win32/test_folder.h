@@ -31,21 +31,5 @@ DWORD AttributesOf(const std::wstring& path);
 // The names of the files and folders directly inside a folder, sorted.
 std::vector<std::wstring> NamesIn(const std::wstring& folder);
 
-// Owns a handle that CloseHandle closes; null and INVALID_HANDLE_VALUE both mean none.
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~ScopedHandle();
-  ScopedHandle(ScopedHandle&& other) noexcept;
-  ScopedHandle& operator=(ScopedHandle&& other) noexcept;
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 }  // namespace win32_testing
