@@ -1,6 +1,7 @@
 #include "install/messages.h"
 
 #include "build_settings.h"
+#include "platform/decimal.h"
 #include "platform/run_error.h"
 #include "platform/services.h"
 
@@ -49,7 +50,7 @@ Message RunErrorMessage(std::int32_t number, const std::wstring& description, co
       return {L"Nebyl nalezen cílový adresář: " + mainPath + L"\\programs", kOk | kInformationIcon,
               L"Nenalezen adresář"};
     default:
-      return {L"Vyskytla se chyba: " + description + L" s číslem " + std::to_wstring(number), kOk, std::nullopt};
+      return {L"Vyskytla se chyba: " + description + L" s číslem " + platform::DecimalText(number), kOk, std::nullopt};
   }
 }
 

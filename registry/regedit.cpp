@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/decimal.h"
+
 namespace regedit {
 namespace {
 
@@ -70,7 +72,7 @@ std::int32_t ReadDword(RegistryApi& registry, KeyHandle key, const std::string& 
 
 std::wstring RegValue::AsText() const {
   if (const auto* text = std::get_if<std::wstring>(&data_)) return *text;
-  if (const auto* number = std::get_if<std::int32_t>(&data_)) return std::to_wstring(*number);
+  if (const auto* number = std::get_if<std::int32_t>(&data_)) return platform::DecimalText(*number);
   return std::wstring();
 }
 
