@@ -1,5 +1,6 @@
 # Shared by the scripts that run Windows programs: a Wine prefix and an X display of their own.
-# Source it, then call wine_prefix and x_display; both are undone when the script exits.
+# Source it, then call x_display and then wine_prefix (a prefix started without a display never
+# shows a window); both are undone when the script exits.
 
 WINE64=/usr/lib/wine/wine64
 WINESERVER64=/usr/lib/wine/wineserver64
@@ -7,10 +8,10 @@ export WINEDEBUG=-all
 # The prefix needs neither the .NET nor the HTML engine set-up; skipping them saves most of its start.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# Each step may find its process gone already; that must not stop the next one under set -e.
 _wine_cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && WINEPREFIX="$WINEPREFIX" "$WINESERVER64" -k 2>/dev/null
-  [ -n "${_XVFB_PID:-}" ] && kill "$_XVFB_PID" 2>/dev/null
-  return 0
+  if [ -n "${WINEPREFIX:-}" ]; then "$WINESERVER64" -k 2>/dev/null || true; fi
+  if [ -n "${_XVFB_PID:-}" ]; then kill "$_XVFB_PID" 2>/dev/null || true; fi
 }
 trap _wine_cleanup EXIT
 
