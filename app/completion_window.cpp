@@ -32,7 +32,7 @@ std::wstring SupportPhoneText() {
          build_settings::kSupportPhones + L" ";
 }
 
-FormSpec Layout() {
+FormLayout Layout() {
   using traits::kCentred;
   using traits::kNone;
   using traits::kStartsHidden;

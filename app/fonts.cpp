@@ -5,8 +5,8 @@
 namespace app {
 namespace {
 
-constexpr FontSpec kSymbol{L"Symbol", 975, FW_NORMAL, SYMBOL_CHARSET};
-constexpr FontSpec kSignFallback{L"Tahoma", 975, FW_NORMAL, DEFAULT_CHARSET};
+constexpr FontDescription kSymbol{L"Symbol", 975, FW_NORMAL, SYMBOL_CHARSET};
+constexpr FontDescription kSignFallback{L"Tahoma", 975, FW_NORMAL, DEFAULT_CHARSET};
 constexpr wchar_t kSymbolCopyright[] = L"\x00E3";  // the sign © in the Symbol font's encoding
 constexpr wchar_t kUnicodeCopyright[] = L"\x00A9";
 constexpr int kHundredthsPerInch = 7200;  // 72 points to the inch
@@ -22,16 +22,16 @@ bool HasFace(HFONT font, const wchar_t* face) {
 
 }  // namespace
 
-Font CreateFontAt(const FontSpec& spec, int dpi) {
+Font CreateFontAt(const FontDescription& wanted, int dpi) {
   LOGFONTW font = {};
-  font.lfHeight = -MulDiv(spec.hundredthsOfPoint, dpi, kHundredthsPerInch);
-  font.lfWeight = spec.weight;
-  font.lfCharSet = spec.charset;
+  font.lfHeight = -MulDiv(wanted.hundredthsOfPoint, dpi, kHundredthsPerInch);
+  font.lfWeight = wanted.weight;
+  font.lfCharSet = wanted.charset;
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-  wcsncpy(font.lfFaceName, spec.face, LF_FACESIZE - 1);
+  wcsncpy(font.lfFaceName, wanted.face, LF_FACESIZE - 1);
   return Font(CreateFontIndirectW(&font));
 }
 

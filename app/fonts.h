@@ -8,19 +8,19 @@
 
 namespace app {
 
-struct FontSpec {
+struct FontDescription {
   const wchar_t* face;
   int hundredthsOfPoint;  // 8.25 pt is 825
   int weight;
   BYTE charset;
 };
 
-constexpr FontSpec kTahoma{L"Tahoma", 825, FW_NORMAL, EASTEUROPE_CHARSET};
-constexpr FontSpec kTahomaBold{L"Tahoma", 825, FW_BOLD, EASTEUROPE_CHARSET};
+constexpr FontDescription kTahoma{L"Tahoma", 825, FW_NORMAL, EASTEUROPE_CHARSET};
+constexpr FontDescription kTahomaBold{L"Tahoma", 825, FW_BOLD, EASTEUROPE_CHARSET};
 
 // The font at that DPI. Where the face is missing the font mapper gives a proportional
 // sans-serif face of the same size, weight and character set.
-Font CreateFontAt(const FontSpec& spec, int dpi);
+Font CreateFontAt(const FontDescription& wanted, int dpi);
 
 // The sign © as the rights line shows it: code 0xE3 of the Symbol font at 9.75 pt, or where
 // the system has no Symbol font, the Unicode sign in a text face of the same size.

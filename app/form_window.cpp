@@ -54,17 +54,17 @@ bool FormClass::IsForm(HWND window) const {
   return window != nullptr && GetClassLongPtrW(window, GCW_ATOM) == class_.atom();
 }
 
-FormWindow::FormWindow(const FormClass& formClass, const FormSpec& spec, FormEvents& events)
+FormWindow::FormWindow(const FormClass& formClass, const FormLayout& layout, FormEvents& events)
     : instance_(formClass.instance()), events_(events) {
-  CreateWindowExW(kFormExStyle, formClass.name(), spec.title.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0,
+  CreateWindowExW(kFormExStyle, formClass.name(), layout.title.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0,
                   0, nullptr, nullptr, instance_, this);
   dpi_ = WindowDpi(handle());
-  SizeClientArea(spec.clientWidth, spec.clientHeight);
+  SizeClientArea(layout.clientWidth, layout.clientHeight);
   SetIcons();
   regular_ = CreateFontAt(kTahoma, dpi_);
   bold_ = CreateFontAt(kTahomaBold, dpi_);
   sign_ = CreateCopyrightSign(dpi_);
-  CreateControls(spec.controls);
+  CreateControls(layout.controls);
 }
 
 void FormWindow::SizeClientArea(int widthTwips, int heightTwips) {
@@ -79,52 +79,52 @@ void FormWindow::SetIcons() {
   SendMessageW(handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon(instance_, SM_CXSMICON)));
 }
 
-void FormWindow::CreateControls(const std::vector<ControlSpec>& specs) {
-  for (const ControlSpec& spec : specs) controls_.push_back({spec, PixelsOf(spec, specs), nullptr});
+void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {
+  for (const ControlRow& row : rows) controls_.push_back({row, PixelsOf(row, rows), nullptr});
   bitmaps_.resize(controls_.size());
   // In table order: each new child goes below those already there, so earlier rows lie above.
   for (std::size_t index = 0; index < controls_.size(); ++index) {
     LoadArtwork(index);
     Control& control = controls_[index];
     control.handle = CreateControl(control);
-    const HFONT font = FontFor(control.spec.font);
+    const HFONT font = FontFor(control.row.font);
     if (font != nullptr) SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   std::vector<const Control*> focusable;
   for (const Control& control : controls_) {
-    if (TakesFocus(control.spec.kind)) focusable.push_back(&control);
+    if (TakesFocus(control.row.kind)) focusable.push_back(&control);
   }
   std::stable_sort(focusable.begin(), focusable.end(),
-                   [](const Control* a, const Control* b) { return a->spec.tabIndex < b->spec.tabIndex; });
+                   [](const Control* a, const Control* b) { return a->row.tabIndex < b->row.tabIndex; });
   for (const Control* control : focusable) tabOrder_.push_back(control->handle);
 }
 
-RECT FormWindow::PixelsOf(const ControlSpec& spec, const std::vector<ControlSpec>& specs) const {
-  int left = spec.place.left;
-  int top = spec.place.top;
-  if (spec.parent != kOnForm) {
+RECT FormWindow::PixelsOf(const ControlRow& row, const std::vector<ControlRow>& rows) const {
+  int left = row.place.left;
+  int top = row.place.top;
+  if (row.parent != kOnForm) {
     // A control inside a frame is a sibling of the frame on the form, placed by the frame's corner.
-    const auto frame = std::find_if(specs.begin(), specs.end(),
-                                    [&](const ControlSpec& candidate) { return candidate.id == spec.parent; });
+    const auto frame = std::find_if(rows.begin(), rows.end(),
+                                    [&](const ControlRow& candidate) { return candidate.id == row.parent; });
     left += frame->place.left;
     top += frame->place.top;
   }
   // Both edges from twips, so that controls which meet in twips meet in pixels too.
-  return {TwipsToPixels(left, dpi_), TwipsToPixels(top, dpi_), TwipsToPixels(left + spec.place.width, dpi_),
-          TwipsToPixels(top + spec.place.height, dpi_)};
+  return {TwipsToPixels(left, dpi_), TwipsToPixels(top, dpi_), TwipsToPixels(left + row.place.width, dpi_),
+          TwipsToPixels(top + row.place.height, dpi_)};
 }
 
 DWORD FormWindow::StyleOf(const Control& control) const {
-  const ControlSpec& spec = control.spec;
+  const ControlRow& row = control.row;
   DWORD style = WS_CHILD;
-  if (!(spec.traits & traits::kStartsHidden)) style |= WS_VISIBLE;
-  if (spec.traits & traits::kStartsDisabled) style |= WS_DISABLED;
+  if (!(row.traits & traits::kStartsHidden)) style |= WS_VISIBLE;
+  if (row.traits & traits::kStartsDisabled) style |= WS_DISABLED;
   // A transparent label on the form's own background draws its text over whatever lies beneath,
   // other labels included; every other control keeps off the controls above it.
   const bool drawsOverSiblings =
-      spec.kind == ControlKind::kLabel && !(spec.traits & traits::kOpaque) && ImageBeneath(control) == nullptr;
+      row.kind == ControlKind::kLabel && !(row.traits & traits::kOpaque) && ImageBeneath(control) == nullptr;
   if (!drawsOverSiblings) style |= WS_CLIPSIBLINGS;
-  switch (spec.kind) {
+  switch (row.kind) {
     case ControlKind::kPushButton:
       return style | WS_TABSTOP | BS_PUSHBUTTON;
     case ControlKind::kCheckBox:
@@ -132,8 +132,8 @@ DWORD FormWindow::StyleOf(const Control& control) const {
     case ControlKind::kFrame:
       return style | BS_GROUPBOX;
     case ControlKind::kLabel:
-      if (spec.font == FontRole::kCopyrightSign) return style | SS_OWNERDRAW;
-      return style | SS_NOPREFIX | ((spec.traits & traits::kCentred) ? SS_CENTER : SS_LEFT);
+      if (row.font == FontRole::kCopyrightSign) return style | SS_OWNERDRAW;
+      return style | SS_NOPREFIX | ((row.traits & traits::kCentred) ? SS_CENTER : SS_LEFT);
     case ControlKind::kPictureBox:
       return style | SS_OWNERDRAW | WS_BORDER;
     case ControlKind::kImage:
@@ -143,20 +143,20 @@ DWORD FormWindow::StyleOf(const Control& control) const {
 }
 
 HWND FormWindow::CreateControl(const Control& control) const {
-  const bool isButton = control.spec.kind == ControlKind::kPushButton || control.spec.kind == ControlKind::kCheckBox ||
-                        control.spec.kind == ControlKind::kFrame;
-  return CreateWindowExW(0, isButton ? L"BUTTON" : L"STATIC", control.spec.text.c_str(), StyleOf(control),
+  const bool isButton = control.row.kind == ControlKind::kPushButton || control.row.kind == ControlKind::kCheckBox ||
+                        control.row.kind == ControlKind::kFrame;
+  return CreateWindowExW(0, isButton ? L"BUTTON" : L"STATIC", control.row.text.c_str(), StyleOf(control),
                          control.pixels.left, control.pixels.top, WidthOf(control.pixels), HeightOf(control.pixels),
-                         handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.spec.id)), instance_,
+                         handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.row.id)), instance_,
                          nullptr);
 }
 
 void FormWindow::LoadArtwork(std::size_t index) {
   const Control& control = controls_[index];
-  if (control.spec.bitmapId == kNoBitmap) return;
+  if (control.row.bitmapId == kNoBitmap) return;
   Bitmap loaded(static_cast<HBITMAP>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(control.spec.bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-  if (!loaded || control.spec.kind != ControlKind::kImage) {
+      LoadImageW(instance_, MAKEINTRESOURCEW(control.row.bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  if (!loaded || control.row.kind != ControlKind::kImage) {
     bitmaps_[index] = std::move(loaded);
     return;
   }
@@ -188,7 +188,7 @@ const FormWindow::Control* FormWindow::Find(HWND control) const {
 
 const FormWindow::Control* FormWindow::Find(int id) const {
   for (const Control& candidate : controls_) {
-    if (candidate.spec.id == id) return &candidate;
+    if (candidate.row.id == id) return &candidate;
   }
   return nullptr;
 }
@@ -202,7 +202,7 @@ bool FormWindow::IsTabStop(HWND control) const {
 const FormWindow::Control* FormWindow::ImageBeneath(const Control& label) const {
   const auto below = controls_.begin() + (&label - controls_.data()) + 1;
   const auto image = std::find_if(below, controls_.end(), [&](const Control& candidate) {
-    return candidate.spec.kind == ControlKind::kImage && Contains(candidate.pixels, label.pixels);
+    return candidate.row.kind == ControlKind::kImage && Contains(candidate.pixels, label.pixels);
   });
   return image == controls_.end() ? nullptr : &*image;
 }
@@ -294,14 +294,14 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const Control* control = Find(reinterpret_cast<HWND>(lParam));
       // Enter and Escape reach here as IDOK and IDCANCEL from no control: the form has no default button.
-      if (control != nullptr && HIWORD(wParam) == BN_CLICKED && TakesFocus(control->spec.kind)) {
-        events_.OnClick(control->spec.id);
+      if (control != nullptr && HIWORD(wParam) == BN_CLICKED && TakesFocus(control->row.kind)) {
+        events_.OnClick(control->row.id);
       }
       return 0;
     }
     case WM_CTLCOLORSTATIC: {
       const Control* control = Find(reinterpret_cast<HWND>(lParam));
-      if (control == nullptr || control->spec.kind != ControlKind::kLabel) break;
+      if (control == nullptr || control->row.kind != ControlKind::kLabel) break;
       return reinterpret_cast<LRESULT>(LabelBackground(reinterpret_cast<HDC>(wParam), *control));
     }
     case WM_DRAWITEM:
@@ -336,9 +336,9 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HBRUSH FormWindow::LabelBackground(HDC dc, const Control& label) const {
-  const COLORREF colour = label.spec.textColour;
+  const COLORREF colour = label.row.textColour;
   SetTextColor(dc, colour == kButtonTextColour ? GetSysColor(COLOR_BTNTEXT) : colour);
-  if (label.spec.traits & traits::kOpaque) {
+  if (label.row.traits & traits::kOpaque) {
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return GetSysColorBrush(COLOR_BTNFACE);
   }
@@ -355,7 +355,7 @@ HBRUSH FormWindow::LabelBackground(HDC dc, const Control& label) const {
 void FormWindow::Draw(const DRAWITEMSTRUCT& item) const {
   const Control* control = Find(item.hwndItem);
   if (control == nullptr) return;
-  switch (control->spec.kind) {
+  switch (control->row.kind) {
     case ControlKind::kPictureBox:
       DrawPicture(*control, item);
       break;

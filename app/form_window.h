@@ -42,7 +42,7 @@ class FormClass {
 // window that carries its own text. Created hidden.
 class FormWindow {
  public:
-  FormWindow(const FormClass& formClass, const FormSpec& spec, FormEvents& events);
+  FormWindow(const FormClass& formClass, const FormLayout& row, FormEvents& events);
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
 
@@ -70,7 +70,7 @@ class FormWindow {
   friend class FormClass;  // registers the window procedure
 
   struct Control {
-    ControlSpec spec;
+    ControlRow row;
     RECT pixels;  // in the form's client area
     HWND handle;
   };
@@ -80,8 +80,8 @@ class FormWindow {
 
   void SizeClientArea(int widthTwips, int heightTwips);
   void SetIcons();
-  void CreateControls(const std::vector<ControlSpec>& specs);
-  RECT PixelsOf(const ControlSpec& spec, const std::vector<ControlSpec>& specs) const;
+  void CreateControls(const std::vector<ControlRow>& rows);
+  RECT PixelsOf(const ControlRow& row, const std::vector<ControlRow>& rows) const;
   HWND CreateControl(const Control& control) const;
   DWORD StyleOf(const Control& control) const;
   void LoadArtwork(std::size_t index);

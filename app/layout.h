@@ -44,7 +44,7 @@ struct TwipsRect {
   int height;
 };
 
-struct ControlSpec {
+struct ControlRow {
   int id;  // also the control's window ID; never IDOK or IDCANCEL, which Enter and Escape send
   ControlKind kind;
   int parent;        // kOnForm, or the id of the frame the control sits in
@@ -57,13 +57,13 @@ struct ControlSpec {
   int tabIndex;  // order of the Tab key; only buttons and check boxes take the focus
 };
 
-struct FormSpec {
+struct FormLayout {
   std::wstring title;
   int clientWidth;  // twips
   int clientHeight;
   // In z-order: each control lies above the ones after it. A control inside a frame stands
   // before the frame, so that it lies above it.
-  std::vector<ControlSpec> controls;
+  std::vector<ControlRow> controls;
 };
 
 }  // namespace app

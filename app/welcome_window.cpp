@@ -34,7 +34,7 @@ constexpr wchar_t kExitQuestion[] =
     L"Chcete opravdu ukončit instalaci?";
 constexpr wchar_t kExitCaption[] = L"Ukončení instalace";
 
-FormSpec Layout() {
+FormLayout Layout() {
   using traits::kCentred;
   using traits::kNone;
   using traits::kOpaque;
