@@ -42,7 +42,7 @@ class FormClass {
 // window that carries its own text. Created hidden.
 class FormWindow {
  public:
-  FormWindow(const FormClass& formClass, const FormLayout& row, FormEvents& events);
+  FormWindow(const FormClass& formClass, const FormLayout& layout, FormEvents& events);
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
 
