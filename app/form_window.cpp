@@ -207,41 +207,23 @@ const FormWindow::Control* FormWindow::ImageBeneath(const Control& label) const 
   return image == controls_.end() ? nullptr : &*image;
 }
 
-float FormWindow::Left() const {
+RECT FormWindow::OuterRect() const {
   RECT outer;
   GetWindowRect(handle(), &outer);
-  return PixelsToTwips(outer.left, dpi_);
+  return outer;
 }
 
-float FormWindow::Top() const {
-  RECT outer;
-  GetWindowRect(handle(), &outer);
-  return PixelsToTwips(outer.top, dpi_);
-}
+float FormWindow::Left() const { return PixelsToTwips(OuterRect().left, dpi_); }
 
-float FormWindow::Width() const {
-  RECT outer;
-  GetWindowRect(handle(), &outer);
-  return PixelsToTwips(WidthOf(outer), dpi_);
-}
+float FormWindow::Top() const { return PixelsToTwips(OuterRect().top, dpi_); }
 
-float FormWindow::Height() const {
-  RECT outer;
-  GetWindowRect(handle(), &outer);
-  return PixelsToTwips(HeightOf(outer), dpi_);
-}
+float FormWindow::Width() const { return PixelsToTwips(WidthOf(OuterRect()), dpi_); }
 
-void FormWindow::SetLeft(float twips) {
-  RECT outer;
-  GetWindowRect(handle(), &outer);
-  MoveTo(PositionToPixels(twips, dpi_), outer.top);
-}
+float FormWindow::Height() const { return PixelsToTwips(HeightOf(OuterRect()), dpi_); }
 
-void FormWindow::SetTop(float twips) {
-  RECT outer;
-  GetWindowRect(handle(), &outer);
-  MoveTo(outer.left, PositionToPixels(twips, dpi_));
-}
+void FormWindow::SetLeft(float twips) { MoveTo(PositionToPixels(twips, dpi_), OuterRect().top); }
+
+void FormWindow::SetTop(float twips) { MoveTo(OuterRect().left, PositionToPixels(twips, dpi_)); }
 
 void FormWindow::MoveTo(int leftPixels, int topPixels) {
   SetWindowPos(handle(), nullptr, leftPixels, topPixels, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
