@@ -114,10 +114,14 @@ void WelcomeWindow::ApplyAgreement() {
 }
 
 void WelcomeWindow::HandOverToInstallation() {
-  // Loading the completion window is the installation. It runs while this window stays on screen,
-  // so every message of the installation is shown over it; a failure ends the program inside.
-  completion_ = std::make_unique<CompletionWindow>(formClass_, services_.program);
-  install::RunInstallation(*completion_, services_, registry_);
+  // The first use of the completion window loads it, and loading it is the installation. It runs
+  // while this window stays on screen, so every message of the installation is shown over it; a
+  // failure ends the program inside. A click that was already queued finds it loaded and installs
+  // nothing a second time.
+  if (!completion_) {
+    completion_ = std::make_unique<CompletionWindow>(formClass_, services_.program);
+    install::RunInstallation(*completion_, services_, registry_);
+  }
   FormWindow& completion = completion_->window();
   completion.SetTop(window_.Top());
   completion.SetLeft(window_.Left());
