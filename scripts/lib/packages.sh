@@ -14,4 +14,4 @@ ensure_packages() {
 
 # What building and testing the installer needs on a fresh Debian machine.
 BUILD_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64
-                binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 fonts-wine xvfb xauth python3)
+                binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 fonts-wine xvfb xauth python3 locales)
