@@ -11,13 +11,17 @@ constexpr wchar_t kSymbolCopyright[] = L"\x00E3";  // the sign © in the Symbol 
 constexpr wchar_t kUnicodeCopyright[] = L"\x00A9";
 constexpr int kHundredthsPerInch = 7200;  // 72 points to the inch
 
-// Whether the font mapper gave the face that was asked for rather than a stand-in.
-bool HasFace(HFONT font, const wchar_t* face) {
+// Whether the font mapper gave the face that was asked for rather than a stand-in, and that face
+// has a glyph for the text (not every Symbol font has the sign at 0xE3).
+bool DrawsWithFace(HFONT font, const wchar_t* face, const wchar_t* text) {
   const ScreenDc screen;
   const Selection selection(screen.get(), font);
   wchar_t actual[LF_FACESIZE] = {};
   GetTextFaceW(screen.get(), LF_FACESIZE, actual);
-  return _wcsicmp(actual, face) == 0;
+  WORD glyph = 0;
+  const bool hasGlyph = GetGlyphIndicesW(screen.get(), text, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
+                        glyph != 0xFFFF;
+  return _wcsicmp(actual, face) == 0 && hasGlyph;
 }
 
 }  // namespace
@@ -38,7 +42,7 @@ Font CreateFontAt(const FontDescription& wanted, int dpi) {
 CopyrightSign CreateCopyrightSign(int dpi) {
   Font symbol = CreateFontAt(kSymbol, dpi);
   // Another symbol font would draw a different sign at 0xE3, so a stand-in for Symbol is no use.
-  if (symbol && HasFace(symbol.get(), kSymbol.face)) return {std::move(symbol), kSymbolCopyright};
+  if (symbol && DrawsWithFace(symbol.get(), kSymbol.face, kSymbolCopyright)) return {std::move(symbol), kSymbolCopyright};
   return {CreateFontAt(kSignFallback, dpi), kUnicodeCopyright};
 }
 

@@ -23,7 +23,7 @@ constexpr FontDescription kTahomaBold{L"Tahoma", 825, FW_BOLD, EASTEUROPE_CHARSE
 Font CreateFontAt(const FontDescription& wanted, int dpi);
 
 // The sign © as the rights line shows it: code 0xE3 of the Symbol font at 9.75 pt, or where
-// the system has no Symbol font, the Unicode sign in a text face of the same size.
+// the system has no Symbol font with that sign, the Unicode sign in a text face of the same size.
 struct CopyrightSign {
   Font font;
   std::wstring glyph;  // what to draw in that font

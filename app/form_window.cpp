@@ -251,6 +251,25 @@ void FormWindow::SetText(int controlId, const std::wstring& text) {
   RedrawWindow(handle(), &control.pixels, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+void FormWindow::CentreTextUnder(int labelId, std::size_t first, std::size_t count, int anchorId) {
+  const auto label = std::find_if(controls_.begin(), controls_.end(),
+                                  [&](const Control& candidate) { return candidate.row.id == labelId; });
+  const RECT anchor = Get(anchorId).pixels;
+  const std::wstring& text = label->row.text;
+  const ScreenDc screen;
+  const Selection font(screen.get(), FontFor(label->row.font));
+  const auto widthOf = [&](std::size_t from, std::size_t length) {
+    SIZE size{};
+    GetTextExtentPoint32W(screen.get(), text.c_str() + from, static_cast<int>(length), &size);
+    return static_cast<int>(size.cx);
+  };
+  const int textLeft = label->pixels.left + (WidthOf(label->pixels) - widthOf(0, text.size())) / 2;
+  const int rangeCentre = textLeft + widthOf(0, first) + widthOf(first, count) / 2;
+  OffsetRect(&label->pixels, (anchor.left + anchor.right) / 2 - rangeCentre, 0);
+  SetWindowPos(label->handle, nullptr, label->pixels.left, label->pixels.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool FormWindow::IsChecked(int controlId) const {
   return SendMessageW(Get(controlId).handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
@@ -367,14 +386,15 @@ void FormWindow::DrawImage(const Control& control, const DRAWITEMSTRUCT& item) c
 }
 
 void FormWindow::DrawCopyrightSign(const DRAWITEMSTRUCT& item) const {
-  // An opaque label: the button face first, then the sign.
+  // An opaque label: the button face first, then the sign, centred, as the rights line is moved to
+  // centre its gap under this label.
   FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
   const Selection selection(item.hDC, sign_.font.get());
   RECT area = item.rcItem;
   DrawTextW(item.hDC, sign_.glyph.c_str(), static_cast<int>(sign_.glyph.size()), &area,
-            DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK);
+            DT_CENTER | DT_TOP | DT_NOPREFIX);
 }
 
 void FormWindow::MoveFocus(WPARAM target, LPARAM targetIsWindow) {

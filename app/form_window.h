@@ -65,6 +65,9 @@ class FormWindow {
   void SetVisible(int controlId, bool visible);
   void SetText(int controlId, const std::wstring& text);
   bool IsChecked(int controlId) const;
+  // Moves a centred label sideways so that `count` characters of its text from `first` on stand
+  // centred under another control, in whatever face and size the text is drawn.
+  void CentreTextUnder(int labelId, std::size_t first, std::size_t count, int anchorId);
 
  private:
   friend class FormClass;  // registers the window procedure

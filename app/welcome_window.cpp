@@ -1,5 +1,6 @@
 #include "app/welcome_window.h"
 
+#include <cwchar>
 #include <string>
 
 #include "app/resources/resource_ids.h"
@@ -33,6 +34,7 @@ constexpr wchar_t kExitQuestion[] =
     L"Instalace není dokončena a Váš software nebude lokalizován do českého jazyka.\r\n\r\n"
     L"Chcete opravdu ukončit instalaci?";
 constexpr wchar_t kExitCaption[] = L"Ukončení instalace";
+constexpr wchar_t kSignGap[] = L"      ";  // six spaces in the rights line, under the sign ©
 
 FormLayout Layout() {
   using traits::kCentred;
@@ -44,8 +46,8 @@ FormLayout Layout() {
   constexpr auto kText = FontRole::kRegular;
   constexpr auto kSystem = kButtonTextColour;
   // id, kind, parent, {left, top, width, height} in twips, text, font, traits, text colour, bitmap, tab index.
-  // The frame's contents stand before the frame, so that they lie above it. Label7 is placed so that its
-  // six-space gap falls under Label8's sign.
+  // The frame's contents stand before the frame, so that they lie above it. Label7 is moved at run time
+  // so that its six-space gap falls under Label8's sign.
   return {L"Vítejte",
           5850,
           3915,
@@ -70,7 +72,17 @@ FormLayout Layout() {
 
 WelcomeWindow::WelcomeWindow(const FormClass& formClass, platform::Services& services,
                              regedit::RegistryApi& registry)
-    : formClass_(formClass), services_(services), registry_(registry), window_(formClass, Layout(), *this) {}
+    : formClass_(formClass), services_(services), registry_(registry), window_(formClass, Layout(), *this) {
+  PlaceSignInRightsLine();
+}
+
+void WelcomeWindow::PlaceSignInRightsLine() {
+  // The rights line leaves six spaces for the sign ©, which Label8 draws over it. Where those spaces
+  // fall depends on the face and size the line is drawn in, so the line is moved to the sign.
+  const std::wstring rightsLine = build_settings::kRightsLine;
+  const std::size_t gap = rightsLine.find(kSignGap);
+  if (gap != std::wstring::npos) window_.CentreTextUnder(kLabel7, gap, std::wcslen(kSignGap), kLabel8);
+}
 
 void WelcomeWindow::Load() {
   const int dpi = window_.dpi();

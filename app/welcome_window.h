@@ -24,6 +24,7 @@ class WelcomeWindow : private FormEvents {
   // Every way of closing the window, the exit button included, asks first.
   void OnCloseRequest() override;
 
+  void PlaceSignInRightsLine();
   void ShowVersion();
   void ApplyAgreement();
   void HandOverToInstallation();

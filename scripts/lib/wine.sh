@@ -22,6 +22,19 @@ wine_prefix() {
   export WINEPREFIX="$1"
   "$WINE64" wineboot -i >/dev/null 2>&1
   "$WINESERVER64" -w
+  wine_fonts "$1"
+}
+
+# wine_fonts DIR: puts Wine's own Tahoma, Symbol and Marlett (package fonts-wine) into the prefix's
+# font folder. This Wine does not load them from its data folder, and without them the windows
+# would be drawn in a stand-in face, Label8's sign without Symbol and the close box without Marlett.
+wine_fonts() {
+  local fonts="$1/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  for font in tahoma tahomabd symbol marlett; do
+    [ -f "/usr/share/wine/fonts/$font.ttf" ] && cp "/usr/share/wine/fonts/$font.ttf" "$fonts/"
+  done
+  return 0
 }
 
 # x_display: starts Xvfb on a free display number and exports DISPLAY.
