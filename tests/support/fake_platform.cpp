@@ -22,7 +22,7 @@ std::wstring FakeFileSystem::FolderOf(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-void FakeFileSystem::AddFolder(const std::wstring& path) { folders_[Folded(path)] = path; }
+void FakeFileSystem::AddFolder(const std::wstring& path) { folders_.insert(Folded(path)); }
 
 void FakeFileSystem::AddFile(const std::wstring& path, std::string content, bool readOnly) {
   AddFolder(FolderOf(path));

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ class FakeFileSystem : public platform::FileSystem {
  private:
   static std::wstring Folded(const std::wstring& path);
   static std::wstring FolderOf(const std::wstring& path);
-  std::map<std::wstring, std::wstring> folders_;
+  std::set<std::wstring> folders_;  // folded paths
   std::map<std::wstring, File> files_;
   std::vector<std::wstring> log_;
 };
