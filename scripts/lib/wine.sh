@@ -48,3 +48,25 @@ x_display() {
   echo "Xvfb did not start on :$n" >&2
   return 1
 }
+
+# Tests run Wine as the unprivileged user nobody when started as root: Wine keeps the read-only
+# attribute as Unix write permission, which root ignores. The caller sets WINE_TEST_HOME to a folder
+# that user owns.
+WINE_TEST_UID=65534
+
+# as_test_user COMMAND...: runs the command as that user (as the current user when not root).
+as_test_user() {
+  if [ "$(id -u)" = 0 ]; then
+    setpriv --reuid=$WINE_TEST_UID --regid=$WINE_TEST_UID --clear-groups env HOME="$WINE_TEST_HOME" "$@"
+  else
+    env HOME="$WINE_TEST_HOME" "$@"
+  fi
+}
+
+# test_user_prefix DIR: a fresh prefix in DIR (an empty folder the test user owns), with Wine's fonts.
+test_user_prefix() {
+  as_test_user env WINEPREFIX="$1" "$WINE64" wineboot -i >/dev/null 2>&1
+  as_test_user env WINEPREFIX="$1" "$WINESERVER64" -w
+  wine_fonts "$1"
+  if [ "$(id -u)" = 0 ]; then chown -R $WINE_TEST_UID:$WINE_TEST_UID "$1/drive_c/windows/Fonts"; fi
+}
