@@ -21,7 +21,7 @@ constexpr std::uint32_t kLargestStringBytes = 1u << 20;
 class OpenedKey {
  public:
   OpenedKey(RegistryApi& registry, std::uint32_t root, const std::string& subKey) : registry_(registry) {
-    registry_.OpenKey(root, subKey, 0, kKeyRead, &handle_);
+    registry_.OpenKey(root, subKey, 0, kHostKeyAccess, &handle_);
   }
   ~OpenedKey() { registry_.CloseKey(handle_); }
   OpenedKey(const OpenedKey&) = delete;

@@ -20,6 +20,12 @@ constexpr std::uint32_t kTypeMultiString = 7;  // REG_MULTI_SZ
 
 // Read access only (KEY_READ): the reader never writes, so it must not ask for write rights.
 constexpr std::uint32_t kKeyRead = 0x20019u;
+// KEY_WOW64_32KEY: the 32-bit view of the registry. The host is a 32-bit program, and on 64-bit
+// Windows its values live in that view (under Wow6432Node). A 32-bit reader sees that view anyway
+// and 32-bit Windows ignores the flag, so every build of the installer reads what the host wrote.
+constexpr std::uint32_t kKeyWow64View32 = 0x0200u;
+// What the reader asks for when it opens a key of the host.
+constexpr std::uint32_t kHostKeyAccess = kKeyRead | kKeyWow64View32;
 
 constexpr std::int32_t kErrorSuccess = 0;
 constexpr std::int32_t kErrorFileNotFound = 2;

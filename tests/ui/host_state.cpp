@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr wchar_t kRoot[] = L"C:\\ui-tests";
-constexpr wchar_t kVendorKey[] = L"Software\\Tolvarin systems";
+constexpr wchar_t kSoftwareKey[] = L"Software";
+constexpr wchar_t kVendorName[] = L"Tolvarin systems";
 constexpr wchar_t kProductKey[] = L"Software\\Tolvarin systems\\merako 8";
 constexpr wchar_t kInstallKey[] = L"Software\\Tolvarin systems\\merako 8\\install";
 
@@ -40,7 +41,9 @@ void WriteFile(const std::wstring& path, const std::string& content) {
 void WriteText(const wchar_t* key, const wchar_t* name, const std::optional<std::wstring>& value) {
   if (!value) return;
   HKEY opened = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr) !=
+  // The 32-bit view, where the 32-bit host writes on 64-bit Windows and every installer build reads.
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &opened,
+                      nullptr) !=
       ERROR_SUCCESS) {
     throw std::runtime_error("cannot create the host's registry key");
   }
@@ -51,6 +54,16 @@ void WriteText(const wchar_t* key, const wchar_t* name, const std::optional<std:
       ERROR_SUCCESS) {
     throw std::runtime_error("cannot write the host's registry value");
   }
+}
+
+// Removes the host's values of an earlier scenario from the 32-bit view.
+void RemoveVendorKey() {
+  HKEY software = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSoftwareKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &software) != ERROR_SUCCESS) {
+    return;
+  }
+  const RegistryKey owned(software);
+  SHDeleteKeyW(owned.get(), kVendorName);
 }
 
 // A scenario may leave read-only files behind, which Wine will not delete.
@@ -70,7 +83,7 @@ const std::vector<std::wstring> kHostFiles{L"maintexten.dll", L"MediaText.dll", 
                                            L"merako.chm"};
 
 HostState::HostState(const std::wstring& installerExe) : media_(std::wstring(kRoot) + L"\\media") {
-  SHDeleteKeyW(HKEY_LOCAL_MACHINE, kVendorKey);
+  RemoveVendorKey();
   RemoveTree(kRoot);
   for (const auto& relative : kMediaFiles) WriteFile(MediaFile(relative), MediaContent(relative));
   for (const auto& name : kHostFiles) WriteFile(HostFile(name), EnglishContent(name));

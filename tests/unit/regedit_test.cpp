@@ -82,14 +82,15 @@ TEST(ReadValue, MissingValueUnderAnExistingKeyIsEmpty) {
   EXPECT_TRUE(regedit::ReadValue(registry, codePage, regedit::kLocalMachine, kWideKey, L"Language").IsEmpty());
 }
 
-TEST(ReadValue, OpensForReadingOnlyAndLeavesNoKeyOpen) {
+TEST(ReadValue, OpensForReadingOnlyInThe32BitViewAndLeavesNoKeyOpen) {
   FakeRegistry registry;
   registry.SetString(kKey, "Language", "US");
   const Cp1250 codePage;
   for (int i = 0; i < 100; ++i) regedit::ReadValue(registry, codePage, regedit::kLocalMachine, kWideKey, L"Language");
   regedit::ReadValue(registry, codePage, regedit::kLocalMachine, kWideKey, L"absent");
   EXPECT_EQ(registry.openHandles(), 0u);
-  for (std::uint32_t access : registry.accessMasks()) EXPECT_EQ(access, 0x20019u);
+  // KEY_READ | KEY_WOW64_32KEY: no write right, and the view that the 32-bit host writes.
+  for (std::uint32_t access : registry.accessMasks()) EXPECT_EQ(access, 0x20219u);
 }
 
 TEST(ReadValue, NamesPassThroughTheAnsiCodePage) {

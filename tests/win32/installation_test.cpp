@@ -35,10 +35,12 @@ constexpr DWORD kVisibleAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HI
 
 const wchar_t* const kLibraries[] = {L"MainTextEN.dll", L"MediaText.dll", L"CaptionTextEn.dll"};
 
-// Stores a string the way the host does: REG_SZ counting its terminating NUL.
+// Stores a string the way the 32-bit host does: REG_SZ counting its terminating NUL, in the 32-bit
+// view of the registry.
 void SetHostString(const wchar_t* key, const wchar_t* name, const std::wstring& text) {
   HKEY opened = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
+                            &opened, nullptr),
             ERROR_SUCCESS);
   const LONG result = RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                                      static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
@@ -71,9 +73,9 @@ class InstallationTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kInstallKey);
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kProductKey);
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kVendorKey);
+    for (const wchar_t* key : {kInstallKey, kProductKey, kVendorKey}) {
+      RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY, 0);
+    }
   }
 
   static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }

@@ -24,11 +24,13 @@ std::string Bytes(const std::wstring& text) {
 
 std::string DwordBytes(std::uint32_t number) { return std::string(reinterpret_cast<const char*>(&number), 4); }
 
-// Owns a key opened or created through the wide functions, for setting the values up.
+// Owns a key opened or created through the wide functions, for setting the values up. The values
+// go into the 32-bit view, where the 32-bit host writes them, unless another view is asked for.
 class TestKey {
  public:
-  TestKey(HKEY parent, const wchar_t* path) {
-    if (RegCreateKeyExW(parent, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+  TestKey(HKEY parent, const wchar_t* path, REGSAM view = KEY_WOW64_32KEY) {
+    if (RegCreateKeyExW(parent, path, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key_, nullptr) !=
+        ERROR_SUCCESS) {
       key_ = nullptr;
     }
   }
@@ -61,7 +63,7 @@ class RegistryTest : public ::testing::Test {
   void SetUp() override { ASSERT_NE(key_.get(), nullptr) << "cannot create the test key"; }
   void TearDown() override {
     RegDeleteKeyW(key_.get(), kContractSubKey);
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kTestKey);
+    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kTestKey, view, 0);
   }
 
   RegValue Read(const std::wstring& name, const std::wstring& subKey = kTestKey) {
@@ -109,6 +111,18 @@ TEST_F(RegistryTest, MissingKeyOrValueReadsAsEmpty) {
   EXPECT_TRUE(Read(L"present", std::wstring(kTestKey) + L"\\absent").IsEmpty());
 }
 
+// A 64-bit build reads the 64-bit view unless it asks for the other one; the shipped 32-bit build
+// always reads the 32-bit view, and so must every build.
+TEST_F(RegistryTest, ReadValueReadsThe32BitViewWhereThe32BitHostWrites) {
+  const TestKey view64(HKEY_LOCAL_MACHINE, kTestKey, KEY_WOW64_64KEY);
+  ASSERT_NE(view64.get(), nullptr);
+  key_.SetRaw(L"in both views", REG_SZ, Bytes(L"US\0"s));
+  view64.SetRaw(L"in both views", REG_SZ, Bytes(L"GB\0"s));
+  view64.SetRaw(L"only in the 64-bit view", REG_SZ, Bytes(L"US\0"s));
+  EXPECT_EQ(Read(L"in both views"), RegValue::Text(L"US\0"s));
+  EXPECT_TRUE(Read(L"only in the 64-bit view").IsEmpty());
+}
+
 TEST_F(RegistryTest, ReadValueDataReportsTheCodeAndKeepsTheCallersValueWhenNothingWasRead) {
   struct Row {
     const char* label;
@@ -128,7 +142,7 @@ TEST_F(RegistryTest, ReadValueDataReportsTheCodeAndKeepsTheCallersValueWhenNothi
     key_.SetRaw(L"value", row.type, row.bytes);
     regedit::KeyHandle handle = regedit::kNoKey;
     if (row.onOpenKey) {
-      ASSERT_EQ(registry_.OpenKey(regedit::kLocalMachine, codePage_.ToAnsi(kTestKey), 0, regedit::kKeyRead, &handle),
+      ASSERT_EQ(registry_.OpenKey(regedit::kLocalMachine, codePage_.ToAnsi(kTestKey), 0, regedit::kHostKeyAccess, &handle),
                 ERROR_SUCCESS);
     }
     RegValue value = RegValue::Text(L"kept");
@@ -189,7 +203,7 @@ TEST_F(RegistryTest, RegQueryValueExAKeepsTheContractThatTheFakeRegistryFollows)
   }
   regedit::KeyHandle handle = regedit::kNoKey;
   ASSERT_EQ(registry_.OpenKey(regedit::kLocalMachine, codePage_.ToAnsi(std::wstring(kTestKey) + L"\\" + kContractSubKey),
-                              0, regedit::kKeyRead, &handle),
+                              0, regedit::kHostKeyAccess, &handle),
             ERROR_SUCCESS);
   testing_support::ExpectQueryContract(registry_, handle);
   registry_.CloseKey(handle);
