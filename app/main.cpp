@@ -37,6 +37,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   const app::FormClass forms(instance);
   app::WelcomeWindow welcome(forms, services, registry);
+  // Every message of the program speaks for the welcome window: the version, the exit question and
+  // the installation's messages, which come while it is still on screen.
+  messages.SetOwner(welcome.handle());
   welcome.Load();
   welcome.Show();
   return app::RunMessageLoop(forms);

@@ -18,6 +18,7 @@ class WelcomeWindow : private FormEvents {
   // Centres the window on the whole primary screen, before it is first shown.
   void Load();
   void Show() { window_.Show(); }
+  HWND handle() const { return window_.handle(); }
 
  private:
   void OnClick(int controlId) override;

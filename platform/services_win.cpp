@@ -9,7 +9,7 @@ namespace platform {
 int Win32MessageBoxes::ShowMessage(const std::wstring& text, unsigned flags,
                                    const std::optional<std::wstring>& caption) {
   const std::wstring& title = caption ? *caption : appTitle_;
-  return MessageBoxW(GetActiveWindow(), text.c_str(), title.c_str(), flags | MB_APPLMODAL);
+  return MessageBoxW(owner_, text.c_str(), title.c_str(), flags | MB_APPLMODAL);
 }
 
 std::wstring Win32Program::AppFolder() const {

@@ -1,17 +1,25 @@
 #pragma once
 
+#include <windows.h>
+
 #include "platform/services.h"
 
 namespace platform {
 
-// Message boxes through MessageBoxW, application-modal and owned by the active window.
+// Message boxes through MessageBoxW, application-modal and owned by the window they speak for.
 class Win32MessageBoxes : public MessageBoxes {
  public:
   explicit Win32MessageBoxes(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
   int ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) override;
 
+  // The window that every later box speaks for. The box disables it until it is answered; the
+  // active window would not do, as it is none while another program is in front, and a close
+  // request from the taskbar would then ask over a window that still takes clicks.
+  void SetOwner(HWND owner) { owner_ = owner; }
+
  private:
   std::wstring appTitle_;
+  HWND owner_ = nullptr;
 };
 
 class Win32Program : public Program {

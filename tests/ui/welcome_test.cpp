@@ -128,6 +128,28 @@ TEST_P(ExitQuestionTest, NoKeepsTheWindowAndYesLeaves) {
   EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
 }
 
+// The taskbar's Close while another program is in front: the installer has no active window then,
+// yet the question must belong to the welcome window and keep it from taking clicks until answered.
+TEST_F(WelcomeWindowTest, ExitQuestionAskedFromBehindAnotherProgramBelongsToTheWelcomeWindow) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_NO_FATAL_FAILURE(Agree());
+  const ForeignWindow other;
+  ASSERT_NE(other.handle(), nullptr);
+  ASSERT_TRUE(other.BringToFront()) << "the other program's window did not come to the front";
+
+  CloseBySystemMenu(welcome_.window);
+  const HWND box = WaitForMessageBox();
+  ASSERT_NE(box, nullptr) << "no exit question";
+  EXPECT_EQ(ReadMessageBox(box).caption, L"Ukončení instalace");
+  EXPECT_EQ(GetWindow(box, GW_OWNER), welcome_.window);
+  EXPECT_FALSE(IsWindowEnabled(welcome_.window)) << "the welcome window takes clicks while the question is open";
+
+  Answer(box, IDNO);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(welcome_.window) != FALSE; }));
+  EXPECT_TRUE(ReadWelcome().shown);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExitQuestionTest,
                          ::testing::Values(ExitRequest{"ExitButton", ClickExitButton, &WelcomeWindow::exit},
                                            ExitRequest{"CloseBox", UseCloseBox, &WelcomeWindow::install},

@@ -109,4 +109,42 @@ void PressAltWith(char letter) {
   SendInput(4, keys, sizeof(INPUT));
 }
 
+ForeignWindow::ForeignWindow()
+    : created_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_(CreateThread(nullptr, 0, Serve, this, 0, nullptr)) {
+  WaitForSingleObject(created_.get(), INFINITE);
+}
+
+ForeignWindow::~ForeignWindow() {
+  if (window_ != nullptr) PostMessageW(window_, WM_CLOSE, 0, 0);
+  WaitForSingleObject(thread_.get(), INFINITE);
+}
+
+DWORD WINAPI ForeignWindow::Serve(void* self) {
+  auto& foreign = *static_cast<ForeignWindow*>(self);
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(window, message, wParam, lParam);
+  };
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"UiTestsForeignWindow";
+  RegisterClassW(&windowClass);
+  foreign.window_ = CreateWindowExW(0, windowClass.lpszClassName, L"Another program",
+                                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                    windowClass.hInstance, nullptr);
+  const bool made = foreign.window_ != nullptr;
+  SetEvent(foreign.created_.get());
+  if (made) {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  }
+  UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
+  return 0;
+}
+
+bool ForeignWindow::BringToFront() const {
+  SetForegroundWindow(window_);
+  return WaitFor([&] { return GetForegroundWindow() == window_; });
+}
+
 }  // namespace ui_test

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/ui/unique_handle.h"
+
 // Looking at and working another process's windows, as a user or an automation tool would.
 namespace ui_test {
 
@@ -54,5 +56,26 @@ void CloseBySystemMenu(HWND window);
 void CloseByMessage(HWND window);
 // Types Alt with a letter on the keyboard; it goes to the foreground window.
 void PressAltWith(char letter);
+
+// A window of another program in front of the installer: a top-level window of this process,
+// served by a thread of its own so that it answers the messages activation sends it.
+class ForeignWindow {
+ public:
+  ForeignWindow();
+  ~ForeignWindow();
+  ForeignWindow(const ForeignWindow&) = delete;
+  ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+  HWND handle() const { return window_; }
+  // Makes it the foreground window; false when the system did not let it come to the front.
+  bool BringToFront() const;
+
+ private:
+  static DWORD WINAPI Serve(void* self);
+
+  KernelObject created_;  // set once window_ is made, or failed to be
+  KernelObject thread_;
+  HWND window_ = nullptr;
+};
 
 }  // namespace ui_test
