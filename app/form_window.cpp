@@ -6,6 +6,7 @@
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
 #include "app/twips.h"
+#include "install/step_guard.h"
 
 namespace app {
 namespace {
@@ -35,7 +36,8 @@ bool TakesFocus(ControlKind kind) { return kind == ControlKind::kPushButton || k
 
 }  // namespace
 
-FormClass::FormClass(HINSTANCE instance) : class_(Register(instance)) {}
+FormClass::FormClass(HINSTANCE instance, platform::Services& services)
+    : class_(Register(instance)), services_(services) {}
 
 WindowClass FormClass::Register(HINSTANCE instance) {
   WNDCLASSEXW windowClass = {};
@@ -55,7 +57,7 @@ bool FormClass::IsForm(HWND window) const {
 }
 
 FormWindow::FormWindow(const FormClass& formClass, const FormLayout& layout, FormEvents& events)
-    : instance_(formClass.instance()), events_(events) {
+    : instance_(formClass.instance()), services_(formClass.services()), events_(events) {
   CreateWindowExW(kFormExStyle, formClass.name(), layout.title.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0,
                   0, nullptr, nullptr, instance_, this);
   dpi_ = WindowDpi(handle());
@@ -287,7 +289,10 @@ LRESULT CALLBACK FormWindow::WindowProcedure(HWND window, UINT message, WPARAM w
     self->window_.Release();
     return DefWindowProcW(window, message, wParam, lParam);
   }
-  return self->HandleMessage(message, wParam, lParam);
+  // Nothing that a step throws may unwind into the system's code that called this procedure.
+  LRESULT result = 0;
+  install::RunGuarded(self->services_, [&] { result = self->HandleMessage(message, wParam, lParam); });
+  return result;
 }
 
 LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

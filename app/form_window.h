@@ -9,6 +9,7 @@
 #include "app/fonts.h"
 #include "app/layout.h"
 #include "app/win_handles.h"
+#include "platform/services.h"
 
 namespace app {
 
@@ -23,18 +24,20 @@ class FormEvents {
   ~FormEvents() = default;
 };
 
-// The window class that both forms share.
+// The window class that both forms share, and the services that report what their steps fail to handle.
 class FormClass {
  public:
-  explicit FormClass(HINSTANCE instance);
+  FormClass(HINSTANCE instance, platform::Services& services);
   HINSTANCE instance() const { return class_.instance(); }
   LPCWSTR name() const { return class_.name(); }
+  platform::Services& services() const { return services_; }
   bool IsForm(HWND window) const;
 
  private:
   static WindowClass Register(HINSTANCE instance);
 
   WindowClass class_;
+  platform::Services& services_;
 };
 
 // A top-level window built from a layout table: a fixed single border, a title bar with the
@@ -111,6 +114,7 @@ class FormWindow {
   void MoveTo(int leftPixels, int topPixels);
 
   HINSTANCE instance_;
+  platform::Services& services_;
   FormEvents& events_;
   int dpi_ = 0;
   Font regular_;

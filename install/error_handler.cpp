@@ -1,13 +1,24 @@
 #include "install/installation.h"
 #include "install/messages.h"
+#include "install/step_guard.h"
 
 namespace install {
+namespace {
+
+[[noreturn]] void Report(const Message& message, platform::Services& services) {
+  services.messages.ShowMessage(message.text, message.flags, message.caption);
+  services.program.EndProgram(platform::ExitCode::kFailed);
+}
+
+}  // namespace
 
 void HandleInstallError(const platform::RunError& error, const std::wstring& mainPath,
                         platform::Services& services) {
-  const Message message = RunErrorMessage(error.number, error.description, mainPath);
-  services.messages.ShowMessage(message.text, message.flags, message.caption);
-  services.program.EndProgram(platform::ExitCode::kFailed);
+  Report(RunErrorMessage(error.number, error.description, mainPath), services);
+}
+
+void EndAfterUnhandledError(const platform::RunError& error, platform::Services& services) {
+  Report(GenericErrorMessage(error.number, error.description), services);
 }
 
 }  // namespace install

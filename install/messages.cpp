@@ -37,6 +37,10 @@ Message UnsupportedVersionMessage() {
           kOk | kStopIcon, L"Chybná verze Merako 8"};
 }
 
+Message GenericErrorMessage(std::int32_t number, const std::wstring& description) {
+  return {L"Vyskytla se chyba: " + description + L" s číslem " + platform::DecimalText(number), kOk, std::nullopt};
+}
+
 Message RunErrorMessage(std::int32_t number, const std::wstring& description, const std::wstring& mainPath) {
   switch (number) {
     case error_number::kFileNotFoundAlias:
@@ -50,7 +54,7 @@ Message RunErrorMessage(std::int32_t number, const std::wstring& description, co
       return {L"Nebyl nalezen cílový adresář: " + mainPath + L"\\programs", kOk | kInformationIcon,
               L"Nenalezen adresář"};
     default:
-      return {L"Vyskytla se chyba: " + description + L" s číslem " + platform::DecimalText(number), kOk, std::nullopt};
+      return GenericErrorMessage(number, description);
   }
 }
 

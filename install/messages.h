@@ -17,6 +17,9 @@ Message NotInstalledMessage();
 Message OtherLanguageMessage();
 Message UnsupportedVersionMessage();
 
+// The message for an error that nothing more specific describes: its description and number.
+Message GenericErrorMessage(std::int32_t number, const std::wstring& description);
+
 // The message for a run-time error that stopped the installation.
 Message RunErrorMessage(std::int32_t number, const std::wstring& description, const std::wstring& mainPath);
 

@@ -11,10 +11,11 @@ struct Description {
   const wchar_t* text;
 };
 
-constexpr std::array<Description, 11> kDescriptions{{
+constexpr std::array<Description, 12> kDescriptions{{
     {error_number::kInvalidArgument, L"Neplatné volání procedury nebo argument"},
     {error_number::kOutOfMemory, L"Nedostatek paměti"},
     {error_number::kFileNotFoundAlias, L"Soubor nebyl nalezen"},
+    {error_number::kInternalError, L"Vnitřní chyba programu"},
     {error_number::kBadFileName, L"Chybný název souboru"},
     {error_number::kFileNotFound, L"Soubor nebyl nalezen"},
     {error_number::kDeviceIo, L"Chyba vstupu nebo výstupu zařízení"},

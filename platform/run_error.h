@@ -18,6 +18,7 @@ namespace error_number {
 constexpr std::int32_t kInvalidArgument = 5;
 constexpr std::int32_t kOutOfMemory = 7;
 constexpr std::int32_t kFileNotFoundAlias = 50;
+constexpr std::int32_t kInternalError = 51;
 constexpr std::int32_t kBadFileName = 52;
 constexpr std::int32_t kFileNotFound = 53;
 constexpr std::int32_t kDeviceIo = 57;

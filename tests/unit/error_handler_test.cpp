@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+
 #include "install/installation.h"
+#include "install/step_guard.h"
 #include "tests/support/cp1250.h"
 #include "tests/support/fake_platform.h"
 
@@ -52,6 +58,61 @@ TEST(HandleInstallError, ShowsTheMessageForTheNumberAndEndsTheProgram) {
     EXPECT_EQ(messages.shown()[0].caption, row.caption);
     EXPECT_EQ(messages.shown()[0].flags, row.flags);
     EXPECT_EQ(messages.shown()[0].text, row.text);
+  }
+}
+
+// A step of the program whose failure nothing handled: what reaches the user and how the program ends.
+struct GuardCase {
+  const char* label;
+  std::function<void(platform::Services&)> step;
+  std::optional<platform::ExitCode> exit;  // none: the step returned and the program runs on
+  std::vector<std::wstring> texts;         // every message shown, in order
+};
+
+void ThrowOutOfMemory(platform::Services&) { throw std::bad_alloc(); }
+void ThrowLengthError(platform::Services&) { std::wstring().reserve(std::wstring().max_size() + 1); }
+void ThrowRunError(platform::Services&) { throw platform::MakeRunError(61); }
+void ThrowLogicError(platform::Services&) { throw std::logic_error("defect"); }
+void EndsTheProgramItself(platform::Services& services) {
+  services.messages.ShowMessage(L"vlastní zpráva", 0, std::nullopt);
+  services.program.EndProgram(platform::ExitCode::kLeft);
+}
+void Returns(platform::Services& services) { services.messages.ShowMessage(L"hotovo", 0, std::nullopt); }
+
+TEST(RunGuarded, ReportsWhatAStepLeftUnhandledInTheGenericMessageAndEnds) {
+  const GuardCase cases[] = {
+      {"memory running out", ThrowOutOfMemory, platform::ExitCode::kFailed,
+       {L"Vyskytla se chyba: Nedostatek paměti s číslem 7"}},
+      {"a string grown past its limit", ThrowLengthError, platform::ExitCode::kFailed,
+       {L"Vyskytla se chyba: Vnitřní chyba programu s číslem 51"}},
+      {"a defect reported as a logic error", ThrowLogicError, platform::ExitCode::kFailed,
+       {L"Vyskytla se chyba: Vnitřní chyba programu s číslem 51"}},
+      {"a run-time error outside the installation", ThrowRunError, platform::ExitCode::kFailed,
+       {L"Vyskytla se chyba: Disk je plný s číslem 61"}},
+      {"a step that ends the program itself", EndsTheProgramItself, platform::ExitCode::kLeft, {L"vlastní zpráva"}},
+      {"a step that returns", Returns, std::nullopt, {L"hotovo"}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.label);
+    FakeMessages messages(kTitle);
+    FakeProgram program(L"C:\\Setup", kTitle);
+    FakeFileSystem files;
+    const Cp1250 codePage;
+    platform::Services services{messages, program, files, codePage};
+    std::optional<platform::ExitCode> exit;
+    try {
+      install::RunGuarded(services, [&] { row.step(services); });
+    } catch (const ProgramEnded& ended) {
+      exit = ended.code;
+    }
+    EXPECT_EQ(exit, row.exit);
+    std::vector<std::wstring> texts;
+    for (const ShownMessage& shown : messages.shown()) {
+      texts.push_back(shown.text);
+      EXPECT_EQ(shown.caption, kTitle);
+      EXPECT_EQ(shown.flags, 0u);
+    }
+    EXPECT_EQ(texts, row.texts);
   }
 }
 
