@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "app/system_function.h"
 
 namespace app {
@@ -13,16 +16,57 @@ constexpr DWORD kSearchSystem32Only = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM
 using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
 using SetDllDirectoryFunction = BOOL(WINAPI*)(LPCWSTR);
 
+// The DLLs that the process loads by name after it has started, when the installer's own folder
+// still comes first in the search: seen in the load trace under Wine (the common controls' theme
+// library, the image blending library, COM and its run-time, which Wine's theme library pulls in),
+// and, on Vista and 7, the window manager's library that the theme library loads and the crypto
+// base that advapi32 loads. A name that a system lacks is skipped.
+constexpr const wchar_t* kLoadedLater[] = {
+    L"uxtheme.dll", L"dwmapi.dll", L"msimg32.dll", L"rpcrt4.dll", L"combase.dll", L"ole32.dll", L"cryptbase.dll",
+};
+
+SetDefaultDllDirectoriesFunction LookUpSetDefaultDllDirectories() {
+#ifdef INSTALLER_TEST_WITHOUT_DEFAULT_DLL_DIRECTORIES
+  // A test build that stands in for the systems without the call: XP, Vista, 7 without its update.
+  return nullptr;
+#else
+  return SystemFunction<SetDefaultDllDirectoriesFunction>(L"kernel32.dll", "SetDefaultDllDirectories");
+#endif
+}
+
+std::wstring SystemFolder() {
+  std::vector<wchar_t> folder(MAX_PATH);
+  const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+  if (length == 0 || length >= folder.size()) return std::wstring();
+  return std::wstring(folder.data(), length);
+}
+
+// Loads each DLL by its full path in the system folder, its own imports searched from there too.
+// A later load by name then finds the module already loaded and never looks beside the installer.
+// The modules stay loaded until the process ends, as they would have anyway.
+void PreloadFromSystemFolder() {
+  const std::wstring folder = SystemFolder();
+  if (folder.empty()) return;
+  for (const wchar_t* name : kLoadedLater) {
+    LoadLibraryExW((folder + L"\\" + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  }
+}
+
 }  // namespace
 
 void RestrictDllSearchToSystemFolder() {
-  const auto setDefaultDllDirectories =
-      SystemFunction<SetDefaultDllDirectoriesFunction>(L"kernel32.dll", "SetDefaultDllDirectories");
+  const auto setDefaultDllDirectories = LookUpSetDefaultDllDirectories();
   if (setDefaultDllDirectories != nullptr) setDefaultDllDirectories(kSearchSystem32Only);
   // Where the call above is missing (XP), an empty DLL directory at least takes the current
   // folder out of the search.
   const auto setDllDirectory = SystemFunction<SetDllDirectoryFunction>(L"kernel32.dll", "SetDllDirectoryW");
   if (setDllDirectory != nullptr) setDllDirectory(L"");
+  // Without SetDefaultDllDirectories the installer's own folder still comes first in every search
+  // by name, so the DLLs that would be looked for there later are loaded from the system folder
+  // now. Done where the call exists too: it costs a few loads of DLLs that the program loads
+  // anyway, and it also covers a loader that applies the restriction to the program's own loads
+  // only, not to the delay-loads of the system's DLLs.
+  PreloadFromSystemFolder();
 }
 
 }  // namespace app

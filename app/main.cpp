@@ -4,9 +4,11 @@
 
 #include "app/dll_search.h"
 #include "app/form_window.h"
+#include "app/ghosting.h"
 #include "app/message_loop.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
+#include "install/step_guard.h"
 #include "platform/files_win.h"
 #include "platform/services_win.h"
 #include "registry/registry_api_win.h"
@@ -16,16 +18,27 @@
 namespace {
 
 // The manifest asks for version 6 of the common controls (visual styles); on Windows XP their
-// button and static classes exist only after this call.
+// button and static classes exist only after InitCommonControlsEx. The library is loaded here by
+// name rather than imported: an imported DLL is loaded before any of the program's code runs, and
+// so is everything its start-up loads by name (the theme library), from beside the installer if a
+// DLL of that name lies there. Loaded now, after the DLL search was restricted, the manifest's
+// dependency finds version 6 in the side-by-side store and its own loads find the system's DLLs.
 void RegisterControlClasses() {
+  using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const HMODULE commonControls = LoadLibraryW(L"comctl32.dll");
+  if (commonControls == nullptr) return;
+  const auto initCommonControlsEx = reinterpret_cast<InitCommonControlsExFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(commonControls, "InitCommonControlsEx")));
+  if (initCommonControlsEx == nullptr) return;
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&classes);
+  initCommonControlsEx(&classes);
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   app::RestrictDllSearchToSystemFolder();
+  app::DisableWindowGhosting();
   RegisterControlClasses();
 
   platform::Win32MessageBoxes messages(build_settings::kAppTitle);
@@ -35,12 +48,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform::Services services{messages, program, files, codePage};
   regedit::Win32Registry registry;
 
-  const app::FormClass forms(instance);
-  app::WelcomeWindow welcome(forms, services, registry);
-  // Every message of the program speaks for the welcome window: the version, the exit question and
-  // the installation's messages, which come while it is still on screen.
-  messages.SetOwner(welcome.handle());
-  welcome.Load();
-  welcome.Show();
-  return app::RunMessageLoop(forms);
+  int exitCode = 0;
+  install::RunGuarded(services, [&] {
+    const app::FormClass forms(instance, services);
+    app::WelcomeWindow welcome(forms, services, registry);
+    // Every message of the program speaks for the welcome window: the version, the exit question and
+    // the installation's messages, which come while it is still on screen.
+    messages.SetOwner(welcome.handle());
+    welcome.Load();
+    welcome.Show();
+    exitCode = app::RunMessageLoop(forms);
+  });
+  return exitCode;
 }

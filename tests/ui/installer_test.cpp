@@ -26,13 +26,20 @@ bool Contains(const std::vector<HWND>& windows, HWND window) {
 
 void SetInstallerPath(std::wstring path) { InstallerPath() = std::move(path); }
 
+std::wstring BesideInstaller(const std::wstring& name) {
+  const std::wstring& installer = InstallerPath();
+  return installer.substr(0, installer.find_last_of(L'\\') + 1) + name;
+}
+
 std::ostream& operator<<(std::ostream& out, const WelcomeState& state) {
   return out << "{shown " << state.shown << ", agreed " << state.agreed << ", install enabled "
              << state.installEnabled << ", focus on \"" << Narrow(state.focus ? TextOf(state.focus) : L"(none)")
              << "\"}";
 }
 
-void InstallerTest::SetUp() { host_.emplace(InstallerPath()); }
+void InstallerTest::SetUp() { host_.emplace(ProgramUnderTest()); }
+
+std::wstring InstallerTest::ProgramUnderTest() const { return InstallerPath(); }
 
 void InstallerTest::Launch(const HostValues& values) {
   host_->Register(values);

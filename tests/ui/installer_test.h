@@ -17,6 +17,8 @@ namespace ui_test {
 
 // The installer under test; set once by main from the command line.
 void SetInstallerPath(std::wstring path);
+// A test program that the script placed in the installer's folder.
+std::wstring BesideInstaller(const std::wstring& name);
 
 constexpr wchar_t kWelcomeTitle[] = L"Vítejte";
 constexpr wchar_t kCompletionTitle[] = L"Ukončení instalace";
@@ -63,6 +65,8 @@ struct RowName {
 class InstallerTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  // The program that the media carry and Launch starts: the installer of this build.
+  virtual std::wstring ProgramUnderTest() const;
 
   // Writes the host's values, starts the installer and finds the welcome window's controls.
   // Call it inside ASSERT_NO_FATAL_FAILURE.

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace app {
+
+// Keeps the system from replacing the installer's windows with a "Not responding" ghost while a
+// copy from a slow CD holds the window thread: the ghost invites the user to end the program
+// half-way through the copies.
+void DisableWindowGhosting();
+
+}  // namespace app
