@@ -5,6 +5,10 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 # and the optimised builds carry no symbols.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections $<$<CONFIG:Release,MinSizeRel>:-s>)
+# The linker writes the time of linking into the PE header (and so into its checksum); a zero
+# there instead lets two builds of the same sources give the same bytes. Windows reads the field
+# only for bound imports, which this program does not use.
+add_link_options(-Wl,--no-insert-timestamp)
 
 add_library(win32 STATIC
   platform/services_win.cpp

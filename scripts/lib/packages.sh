@@ -12,6 +12,10 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# What scripts/dist needs to build, check, sign and pack the release media: the 32-bit build, the
+# executable checks (whose self-test builds x86-64 fixtures too), Authenticode signing, the CD image.
+RELEASE_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
+                  binutils-mingw-w64-x86-64 python3 osslsigncode openssl xorriso)
+
 # What building and testing the installer needs on a fresh Debian machine.
-BUILD_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64
-                binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 fonts-wine xvfb xauth python3 locales)
+BUILD_PACKAGES=("${RELEASE_PACKAGES[@]}" g++ googletest libgtest-dev wine64 fonts-wine xvfb xauth locales git)

@@ -18,7 +18,21 @@ RT_MANIFEST = 24
 
 IMPORT_DIRECTORY = 1
 RESOURCE_DIRECTORY = 2
+CERTIFICATE_DIRECTORY = 4
 DELAY_IMPORT_DIRECTORY = 13
+
+DIRECTORY_NAMES = ["export", "import", "resource", "exception", "certificate", "base relocation", "debug",
+                   "architecture", "global pointer", "TLS", "load configuration", "bound import",
+                   "import address", "delay import", "CLR runtime", "reserved"]
+
+# Header fields by (offset, size), for naming where two builds differ. COFF header first, then the
+# optional header fields that a build could vary (offsets are the same in PE32 and PE32+).
+COFF_FIELDS = [(0, 2, "Machine"), (2, 2, "NumberOfSections"), (4, 4, "TimeDateStamp"),
+               (8, 4, "PointerToSymbolTable"), (12, 4, "NumberOfSymbols"), (16, 2, "SizeOfOptionalHeader"),
+               (18, 2, "Characteristics")]
+OPTIONAL_FIELDS = [(2, 1, "MajorLinkerVersion"), (3, 1, "MinorLinkerVersion"), (4, 4, "SizeOfCode"),
+                   (8, 4, "SizeOfInitializedData"), (16, 4, "AddressOfEntryPoint"), (56, 4, "SizeOfImage"),
+                   (60, 4, "SizeOfHeaders"), (64, 4, "CheckSum"), (68, 2, "Subsystem"), (70, 2, "DllCharacteristics")]
 
 
 class PeError(Exception):
@@ -43,10 +57,12 @@ class PeFile:
         pe_offset = self._u32(0x3C)
         if data[pe_offset:pe_offset + 4] != b"PE\0\0":
             raise PeError("no PE signature")
+        self.pe_offset = pe_offset
         coff = pe_offset + 4
         self.machine, section_count = struct.unpack_from("<HH", data, coff)
         optional_size = self._u16(coff + 16)
         optional = coff + 20
+        self.optional_offset = optional
         magic = self._u16(optional)
         if magic not in (0x10B, 0x20B):
             raise PeError("unknown optional header magic %#x" % magic)
@@ -54,10 +70,12 @@ class PeFile:
         self.major_subsystem_version, self.minor_subsystem_version = struct.unpack_from("<HH", data, optional + 48)
         self.subsystem = self._u16(optional + 68)
         directories = optional + (112 if self.is_pe32_plus else 96)
+        self.directories_offset = directories
         directory_count = self._u32(directories - 4)
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(directory_count)]
         self.sections = []
         table = optional + optional_size
+        self.section_table_offset = table
         for i in range(section_count):
             entry = table + 40 * i
             name = data[entry:entry + 8].rstrip(b"\0").decode("ascii", "replace")
@@ -131,9 +149,57 @@ class PeFile:
                 ident = self.data[name_offset + 2:name_offset + 2 + 2 * length].decode("utf-16-le")
             yield ident, base + (target & 0x7FFFFFFF)
 
+    def part_at(self, offset):
+        """Names the part of the file that holds the byte at offset: a header field, a section, the
+        signature or what lies beyond the sections."""
+        coff = self.pe_offset + 4
+        if offset < self.pe_offset:
+            return "DOS header and stub"
+        if offset < coff:
+            return "PE signature"
+        if offset < self.optional_offset:
+            return "COFF header, " + _field_at(COFF_FIELDS, offset - coff)
+        if offset < self.directories_offset:
+            return "optional header, " + _field_at(OPTIONAL_FIELDS, offset - self.optional_offset)
+        if offset < self.section_table_offset:
+            index = (offset - self.directories_offset) // 8
+            return "data directory entry of the %s table" % DIRECTORY_NAMES[index]
+        if offset < self.section_table_offset + 40 * len(self.sections):
+            return "section table, entry of %s" % self.sections[(offset - self.section_table_offset) // 40].name
+        for section in self.sections:
+            if section.raw_offset <= offset < section.raw_offset + section.raw_size:
+                return "section %s, %#x bytes into it" % (section.name, offset - section.raw_offset)
+        # The certificate table is the one directory that gives a file offset, not an address.
+        start, size = self._directory(CERTIFICATE_DIRECTORY)
+        if start <= offset < start + size:
+            return "certificate table (the signature)"
+        if offset < min((s.raw_offset for s in self.sections if s.raw_size), default=len(self.data)):
+            return "padding after the section table"
+        return "past the last section"
+
     def section_size(self, name):
         """Bytes of the named section in the file; 0 when there is none."""
         return sum(s.raw_size for s in self.sections if s.name == name)
+
+
+def _field_at(fields, relative):
+    for start, size, name in fields:
+        if start <= relative < start + size:
+            return name
+    return "byte %#x" % relative
+
+
+def first_difference(first, second):
+    """(offset, part) of the first byte in which two executables differ, the part named in the
+    first one; None when they are the same. A length difference counts at the shorter's end."""
+    for offset, (a, b) in enumerate(zip(first.data, second.data)):
+        if a != b:
+            break
+    else:
+        if len(first.data) == len(second.data):
+            return None
+        offset = min(len(first.data), len(second.data))
+    return offset, first.part_at(offset) if offset < len(first.data) else "past the end of the file"
 
 
 def read(path):
@@ -222,13 +288,21 @@ def _translations(block, var_at):
 
 
 def main(argv):
-    """sizes EXE: prints the file size and the sizes of its .text and .rsrc sections in bytes."""
-    if len(argv) != 3 or argv[1] != "sizes":
-        print("usage: pe_file.py sizes EXE", file=sys.stderr)
-        return 2
-    pe = read(argv[2])
-    print(len(pe.data), pe.section_size(".text"), pe.section_size(".rsrc"))
-    return 0
+    """sizes EXE: prints the file size and the sizes of its .text and .rsrc sections in bytes.
+    difference EXE OTHER_EXE: prints where the two first differ and exits 1, or exits 0 when they
+    are the same."""
+    if len(argv) == 3 and argv[1] == "sizes":
+        pe = read(argv[2])
+        print(len(pe.data), pe.section_size(".text"), pe.section_size(".rsrc"))
+        return 0
+    if len(argv) == 4 and argv[1] == "difference":
+        found = first_difference(read(argv[2]), read(argv[3]))
+        if found is None:
+            return 0
+        print("first difference at offset %#x: %s" % found)
+        return 1
+    print("usage: pe_file.py sizes EXE | pe_file.py difference EXE OTHER_EXE", file=sys.stderr)
+    return 2
 
 
 if __name__ == "__main__":

@@ -1,0 +1,79 @@
+# Throwaway certificates for trying and testing the signing of the release media: a certificate
+# authority of its own and code-signing certificates that it issues, all made with openssl. A
+# signature made with them verifies only against this authority; never ship one.
+
+# make_test_authority DIR: DIR/ca.crt and DIR/ca.key, a certificate authority valid for 30 days,
+# and DIR/password, a random password for the certificate files issued in DIR. Files are private.
+make_test_authority() {
+  local dir=$1
+  mkdir -p "$dir" && chmod 700 "$dir"
+  (umask 077 && openssl rand -hex 16 >"$dir/password")
+  openssl req -x509 -newkey rsa:2048 -noenc -keyout "$dir/ca.key" -out "$dir/ca.crt" -days 30 \
+    -subj "/CN=Test release authority" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+}
+
+# issue_test_certificate DIR NAME KEY_USAGE FROM UNTIL: DIR/NAME.pfx, protected by DIR/password,
+# with the key, the certificate and the authority's certificate (so a verifier finds the whole
+# chain). KEY_USAGE is the extended key usage (codeSigning for signing code); FROM and UNTIL are
+# dates that `date -d` reads. Also leaves DIR/NAME.key and DIR/NAME.crt.
+issue_test_certificate() {
+  local dir=$1 name=$2 key_usage=$3 from=$4 until=$5
+  # openssl ca is the one openssl command that sets both validity dates, so an expired
+  # certificate can be made; it keeps a small database of what it issued.
+  : >"$dir/issued.txt"
+  [ -f "$dir/serial" ] || echo 01 >"$dir/serial"
+  cat >"$dir/authority.cnf" <<EOF
+[ca]
+default_ca = test_authority
+[test_authority]
+database = $dir/issued.txt
+new_certs_dir = $dir
+serial = $dir/serial
+default_md = sha256
+policy = any_name
+unique_subject = no
+[any_name]
+commonName = supplied
+[issued]
+basicConstraints = CA:FALSE
+keyUsage = critical,digitalSignature
+extendedKeyUsage = $key_usage
+EOF
+  openssl req -newkey rsa:2048 -noenc -keyout "$dir/$name.key" -out "$dir/$name.csr" \
+    -subj "/CN=Test code signing $name" 2>/dev/null \
+    && openssl ca -batch -notext -config "$dir/authority.cnf" -extensions issued -cert "$dir/ca.crt" \
+      -keyfile "$dir/ca.key" -in "$dir/$name.csr" -out "$dir/$name.crt" \
+      -startdate "$(date -u -d "$from" +%Y%m%d%H%M%SZ)" -enddate "$(date -u -d "$until" +%Y%m%d%H%M%SZ)" 2>/dev/null \
+    && openssl pkcs12 -export -inkey "$dir/$name.key" -in "$dir/$name.crt" -certfile "$dir/ca.crt" \
+      -passout "file:$dir/password" -out "$dir/$name.pfx"
+}
+
+# start_test_timestamp_server DIR: an RFC 3161 time-stamp server on a free local port, which
+# stamps with a certificate of the authority in DIR. Sets timestamp_server_pid (to end it with
+# kill) and timestamp_server_url.
+start_test_timestamp_server() {
+  local dir=$1
+  issue_test_certificate "$dir" timestamping "critical,timeStamping" "1 hour ago" "1 day" || return 1
+  cat >"$dir/timestamping.cnf" <<EOF_CONFIG
+[tsa]
+default_tsa = test_tsa
+[test_tsa]
+serial = $dir/timestamp-serial
+signer_cert = $dir/timestamping.crt
+certs = $dir/ca.crt
+signer_key = $dir/timestamping.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256
+ess_cert_id_alg = sha256
+EOF_CONFIG
+  echo 01 >"$dir/timestamp-serial"
+  python3 -B "$(dirname "${BASH_SOURCE[0]}")/timestamp-server.py" "$dir/timestamping.cnf" >"$dir/timestamp-port" &
+  timestamp_server_pid=$!
+  for _ in {1..50}; do
+    [ -s "$dir/timestamp-port" ] && break
+    sleep 0.1
+  done
+  timestamp_server_url=http://127.0.0.1:$(cat "$dir/timestamp-port")/
+}
