@@ -16,6 +16,15 @@ using namespace testing_support;
 
 constexpr wchar_t kTitle[] = L"Instalátor";
 
+// The platform doubles through which a handler reports and ends the program.
+struct Doubles {
+  FakeMessages messages{kTitle};
+  FakeProgram program{L"C:\\Setup", kTitle};
+  FakeFileSystem files;
+  const Cp1250 codePage;
+  platform::Services services{messages, program, files, codePage};
+};
+
 struct Case {
   std::int32_t number;
   const wchar_t* caption;
@@ -43,21 +52,18 @@ TEST(HandleInstallError, ShowsTheMessageForTheNumberAndEndsTheProgram) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.number);
-    FakeMessages messages(kTitle);
-    FakeProgram program(L"C:\\Setup", kTitle);
-    FakeFileSystem files;
-    const Cp1250 codePage;
-    platform::Services services{messages, program, files, codePage};
+    Doubles doubles;
     try {
-      install::HandleInstallError({row.number, L"Popis"}, L"C:\\Host", services);
+      install::HandleInstallError({row.number, L"Popis"}, L"C:\\Host", doubles.services);
       FAIL() << "the handler returned";
     } catch (const ProgramEnded& ended) {
       EXPECT_EQ(ended.code, platform::ExitCode::kFailed);
     }
-    ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].caption, row.caption);
-    EXPECT_EQ(messages.shown()[0].flags, row.flags);
-    EXPECT_EQ(messages.shown()[0].text, row.text);
+    const std::vector<ShownMessage>& shown = doubles.messages.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, row.caption);
+    EXPECT_EQ(shown[0].flags, row.flags);
+    EXPECT_EQ(shown[0].text, row.text);
   }
 }
 
@@ -94,20 +100,16 @@ TEST(RunGuarded, ReportsWhatAStepLeftUnhandledInTheGenericMessageAndEnds) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.label);
-    FakeMessages messages(kTitle);
-    FakeProgram program(L"C:\\Setup", kTitle);
-    FakeFileSystem files;
-    const Cp1250 codePage;
-    platform::Services services{messages, program, files, codePage};
+    Doubles doubles;
     std::optional<platform::ExitCode> exit;
     try {
-      install::RunGuarded(services, [&] { row.step(services); });
+      install::RunGuarded(doubles.services, [&] { row.step(doubles.services); });
     } catch (const ProgramEnded& ended) {
       exit = ended.code;
     }
     EXPECT_EQ(exit, row.exit);
     std::vector<std::wstring> texts;
-    for (const ShownMessage& shown : messages.shown()) {
+    for (const ShownMessage& shown : doubles.messages.shown()) {
       texts.push_back(shown.text);
       EXPECT_EQ(shown.caption, kTitle);
       EXPECT_EQ(shown.flags, 0u);
