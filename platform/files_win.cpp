@@ -12,39 +12,99 @@ namespace platform {
 namespace {
 
 constexpr DWORD kCopyChunkBytes = 64 * 1024;
-constexpr wchar_t kTemporaryPrefix[] = L"cs";
+
+// The installer's temporary files are named "~merako8-cestina-XXXXXXXX.tmp", X an upper-case hex
+// digit. The name tells a user whose file it is, and it lets a later run recognise what a run that
+// was ended mid-copy left behind. Never change it: a newer installer must still clear an older
+// one's leftovers.
+constexpr wchar_t kTemporaryPrefix[] = L"~merako8-cestina-";
+constexpr wchar_t kTemporarySuffix[] = L".tmp";
+constexpr wchar_t kTemporaryPattern[] = L"~merako8-cestina-*.tmp";
+constexpr std::size_t kTemporaryUniqueDigits = 8;
+// How many names are tried before giving up when each one is taken.
+constexpr int kTemporaryNameAttempts = 100;
 
 [[noreturn]] void ThrowWin32Error(DWORD code) { throw RunErrorFromWin32(code); }
 [[noreturn]] void ThrowLastError() { ThrowWin32Error(GetLastError()); }
-
-// A file that is deleted when it goes out of scope, unless it was moved into place first: no
-// failure of a copy, a full disk included, leaves a temporary file in the host's folder.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) DeleteFileW(path_.c_str());
-  }
-  TemporaryFile(TemporaryFile&& other) noexcept : path_(std::exchange(other.path_, std::wstring())) {}
-  TemporaryFile& operator=(TemporaryFile&& other) noexcept {
-    std::swap(path_, other.path_);
-    return *this;
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  const std::wstring& path() const { return path_; }
-  // The file now lives under another name; nothing is left to delete.
-  void MovedAway() { path_.clear(); }
-
- private:
-  std::wstring path_;
-};
 
 std::wstring FolderOf(const std::wstring& path) {
   const auto slash = path.find_last_of(L'\\');
   return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
 }
+
+std::wstring TemporaryName(DWORD unique) {
+  std::wstring digits(kTemporaryUniqueDigits, L'0');
+  for (std::size_t i = kTemporaryUniqueDigits; i-- > 0; unique >>= 4) digits[i] = L"0123456789ABCDEF"[unique & 0xF];
+  return kTemporaryPrefix + digits + kTemporarySuffix;
+}
+
+bool IsUpperHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F'); }
+
+// Exactly the names that TemporaryName gives, nothing that merely resembles them.
+bool IsTemporaryName(const std::wstring& name) {
+  const std::wstring prefix = kTemporaryPrefix;
+  const std::wstring suffix = kTemporarySuffix;
+  if (name.size() != prefix.size() + kTemporaryUniqueDigits + suffix.size()) return false;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < prefix.size() + kTemporaryUniqueDigits; ++i) {
+    if (!IsUpperHexDigit(name[i])) return false;
+  }
+  return true;
+}
+
+// Deletes the temporary files that an earlier run left in the folder when it was ended mid-copy
+// (its window stopped answering during a slow copy from a CD, and the user let Windows end it).
+// A temporary file that another running copy of the installer still writes cannot be deleted and
+// is left to it. A folder that cannot be searched is left to the copy to report.
+void RemoveLeftoverTemporaries(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  const FindHandle search(FindFirstFileW((folder + L"\\" + kTemporaryPattern).c_str(), &entry));
+  if (!search) return;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsTemporaryName(entry.cFileName)) continue;
+    DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
+  } while (FindNextFileW(search.get(), &entry));
+}
+
+// The installer's own file beside the target, open for writing and shared with nobody until the
+// copy is finished. It is deleted when it goes out of scope, unless it was moved into place first:
+// no failure of a copy, a full disk included, leaves it in the host's folder.
+class TemporaryFile {
+ public:
+  // Creates it in the folder under a name that no file there has yet.
+  static TemporaryFile CreateIn(const std::wstring& folder) {
+    DWORD unique = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt, ++unique) {
+      std::wstring path = folder + L"\\" + TemporaryName(unique);
+      FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (file) return TemporaryFile(std::move(path), std::move(file));
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ThrowWin32Error(error);
+    }
+    ThrowWin32Error(ERROR_FILE_EXISTS);
+  }
+
+  ~TemporaryFile() {
+    file_.Reset();
+    if (!path_.empty()) DeleteFileW(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const std::wstring& path() const { return path_; }
+  HANDLE handle() const { return file_.get(); }
+  // Its content is complete: closing it lets it be renamed.
+  void Close() { file_.Reset(); }
+  // The file now lives under another name; nothing is left to delete.
+  void MovedAway() { path_.clear(); }
+
+ private:
+  TemporaryFile(std::wstring path, FileHandle file) : path_(std::move(path)), file_(std::move(file)) {}
+
+  std::wstring path_;
+  FileHandle file_;
+};
 
 FileHandle OpenSource(const std::wstring& source) {
   FileHandle file(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -55,16 +115,12 @@ FileHandle OpenSource(const std::wstring& source) {
   ThrowWin32Error(error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : error);
 }
 
-// An empty file with a unique name in the target's folder, so that the finished copy can be
-// renamed over the target on the same volume. GetTempFileNameW reports a missing folder as
-// "the directory name is invalid" (267), which for the target means its folder was not found.
+// A temporary file in the target's folder, so that the finished copy can be renamed over the
+// target on the same volume. A folder that the account may not write gives access denied here.
 TemporaryFile CreateTemporaryBeside(const std::wstring& target) {
-  std::vector<wchar_t> name(MAX_PATH);
-  if (GetTempFileNameW(FolderOf(target).c_str(), kTemporaryPrefix, 0, name.data()) == 0) {
-    const DWORD error = GetLastError();
-    ThrowWin32Error(error == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : error);
-  }
-  return TemporaryFile(name.data());
+  const std::wstring folder = FolderOf(target);
+  RemoveLeftoverTemporaries(folder);
+  return TemporaryFile::CreateIn(folder);
 }
 
 void WriteWhole(HANDLE file, const char* data, DWORD length) {
@@ -76,18 +132,15 @@ void WriteWhole(HANDLE file, const char* data, DWORD length) {
 // Copies the source's content into the temporary file and makes sure it reached the disk before
 // the rename publishes it. The temporary file was made by this process: its attributes are
 // normal, whatever the source's (a CD's files are read-only).
-void CopyContent(const FileHandle& source, const std::wstring& temporary) {
-  FileHandle copy(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!copy) ThrowLastError();
+void CopyContent(const FileHandle& source, const TemporaryFile& temporary) {
   std::vector<char> chunk(kCopyChunkBytes);
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(source.get(), chunk.data(), kCopyChunkBytes, &read, nullptr)) ThrowLastError();
     if (read == 0) break;
-    WriteWhole(copy.get(), chunk.data(), read);
+    WriteWhole(temporary.handle(), chunk.data(), read);
   }
-  if (!FlushFileBuffers(copy.get())) ThrowLastError();
+  if (!FlushFileBuffers(temporary.handle())) ThrowLastError();
 }
 
 // The rename that replaces the target reports 5 (access denied) alike for a read-only target, a
@@ -130,8 +183,9 @@ void MoveOver(TemporaryFile& temporary, const std::wstring& target) {
 void Win32FileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target) {
   const FileHandle from = OpenSource(source);
   TemporaryFile temporary = CreateTemporaryBeside(target);
-  CopyContent(from, temporary.path());
+  CopyContent(from, temporary);
   EnsureReplaceable(target);
+  temporary.Close();
   MoveOver(temporary, target);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -292,6 +293,36 @@ TEST_F(FilesTest, DiskFullLeavesTheOldTargetAndNoTemporaryFile) {
   EXPECT_EQ(error->number, 61);
   EXPECT_EQ(left, "old library");
   EXPECT_EQ(names, std::vector<std::wstring>{L"maintexten.dll"});
+}
+
+// A run that was ended in the middle of a copy (its window stopped answering during a slow copy
+// from a CD, and the user let Windows end it) leaves its temporary file beside the target. The
+// next copy into that folder removes it, and nothing that merely looks like it: not another
+// program's file, not a folder, not the temporary file of an installer that is still copying.
+TEST_F(FilesTest, CopyRemovesTheInstallersLeftoverTemporaryFilesAndNothingElse) {
+  const std::vector<std::wstring> leftovers{L"~merako8-cestina-00012345.tmp", L"~merako8-cestina-FFFFFFFF.tmp"};
+  const std::vector<std::wstring> lookAlikes{
+      L"~merako8-cestina-0000abcd.tmp",  L"~merako8-cestina-1234567.tmp", L"~merako8-cestina-123456789.tmp",
+      L"~merako8-cestina-0000ABCG.tmp",  L"~merako8-cestina-0000ABCD.dll", L"~merako8-cestina-0000ABCD.tmp.bak",
+      L"x~merako8-cestina-0000ABCD.tmp", L"~merako8-cestina-.tmp",         L"cs1A2B.tmp",
+  };
+  const std::wstring stillBeingWritten = L"~merako8-cestina-0BADF00D.tmp";
+  const std::wstring folderLookAlike = L"~merako8-cestina-0000FFFF.tmp";
+  for (const auto& name : leftovers) WriteFileBytes(programs() + L"\\" + name, "half a library");
+  for (const auto& name : lookAlikes) WriteFileBytes(programs() + L"\\" + name, "someone's file");
+  WriteFileBytes(programs() + L"\\" + stillBeingWritten, "half a library");
+  MakeFolder(programs() + L"\\" + folderLookAlike);
+  std::vector<std::wstring> expected = lookAlikes;
+  expected.insert(expected.end(), {stillBeingWritten, folderLookAlike, L"maintexten.dll"});
+  std::sort(expected.begin(), expected.end());
+
+  {
+    const TargetHolder otherInstaller = OpenWithSharing(programs() + L"\\" + stillBeingWritten, 0);
+    EXPECT_EQ(Copy(source(), target()), std::nullopt);
+  }
+
+  EXPECT_EQ(ReadFileBytes(target()), "new library");
+  EXPECT_EQ(NamesIn(programs()), expected);
 }
 
 }  // namespace

@@ -35,6 +35,13 @@ void RemoveTree(const std::wstring& path) {
   RemoveDirectoryW(path.c_str());
 }
 
+std::optional<std::wstring> EnvironmentValue(const wchar_t* name) {
+  wchar_t value[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  return std::wstring(value, length);
+}
+
 }  // namespace
 
 TestFolder::TestFolder() : path_(UniqueFolderPath()) { MakeFolder(path_); }
@@ -81,5 +88,7 @@ std::vector<std::wstring> NamesIn(const std::wstring& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::optional<std::wstring> UnwritableHost() { return EnvironmentValue(L"WIN32_TESTS_UNWRITABLE_HOST"); }
 
 }  // namespace win32_testing

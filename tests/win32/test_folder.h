@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,10 @@ DWORD AttributesOf(const std::wstring& path);
 // The names of the files and folders directly inside a folder, sorted.
 std::vector<std::wstring> NamesIn(const std::wstring& folder);
 
+// What scripts/win32-tests prepares outside Wine, for tests that a Windows program cannot set up
+// alone; nothing when run otherwise.
+// A host folder whose programs folder may be read but not written (a Unix folder without write
+// permission for the user that runs Wine), holding maintexten.dll.
+std::optional<std::wstring> UnwritableHost();
 
 }  // namespace win32_testing
