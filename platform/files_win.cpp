@@ -24,6 +24,12 @@ constexpr std::size_t kTemporaryUniqueDigits = 8;
 // How many names are tried before giving up when each one is taken.
 constexpr int kTemporaryNameAttempts = 100;
 
+// How long another program may hold a file before the copy gives up, and the pause between two
+// attempts. Virus scanners and search indexers open a freshly written file for a few
+// milliseconds; a running Merako 8 holds its libraries for as long as it runs.
+constexpr DWORD kHolderPatienceMs = 1000;
+constexpr DWORD kRetryPauseMs = 50;
+
 [[noreturn]] void ThrowWin32Error(DWORD code) { throw RunErrorFromWin32(code); }
 [[noreturn]] void ThrowLastError() { ThrowWin32Error(GetLastError()); }
 
@@ -143,50 +149,102 @@ void CopyContent(const FileHandle& source, const TemporaryFile& temporary) {
   if (!FlushFileBuffers(temporary.handle())) ThrowLastError();
 }
 
+// The time that other programs get to let go of a file, from the first attempt on.
+class Patience {
+ public:
+  Patience() : start_(GetTickCount()) {}
+  // Pauses before the next attempt; false, without pausing, once the time is up.
+  bool PauseIfTimeIsLeft() const {
+    if (GetTickCount() - start_ >= kHolderPatienceMs) return false;
+    Sleep(kRetryPauseMs);
+    return true;
+  }
+
+ private:
+  DWORD start_;
+};
+
+// The refusals that a program holding the file explains, and that end when it lets go.
+bool MayBeABriefHold(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// Repeats the attempt (which gives a Win32 error code) while it is refused as by a holder and the
+// patience lasts; gives the last code.
+template <typename Attempt>
+DWORD RetryWhileHeld(Attempt attempt, const Patience& patience) {
+  for (;;) {
+    const DWORD error = attempt();
+    if (error == ERROR_SUCCESS || !MayBeABriefHold(error) || !patience.PauseIfTimeIsLeft()) return error;
+  }
+}
+
 // The rename that replaces the target reports 5 (access denied) alike for a read-only target, a
 // target that another program holds open and, on Wine, one that is mapped into memory; on Wine it
-// even replaces a read-only target without complaint. So before renaming, ask the target itself:
-// - the read-only attribute: access denied (75), whatever the file system's own permissions say;
-// - an open for reading, writing and deleting that shares nothing: a sharing violation (70) when
-//   another program has it open, and, on Windows and Wine alike, when it is loaded as a program's
-//   module (an image may not be opened for writing); access denied (75) when the account may not
-//   change it.
-void EnsureReplaceable(const std::wstring& target) {
+// even replaces a read-only target without complaint. So the copy asks the target itself first.
+// Its read-only attribute, or a folder in its place, is its own state and no program's hold:
+// access denied (75) at once, whatever the file system's own permissions say.
+void EnsureTargetIsAFileThatMayBeWritten(const std::wstring& target) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return;
     ThrowLastError();
   }
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowWin32Error(ERROR_ACCESS_DENIED);
-  const FileHandle probe(
-      CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!probe) ThrowLastError();
+  if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) ThrowWin32Error(ERROR_ACCESS_DENIED);
 }
 
-// Once the probe found the target writable and held by nobody, a rename that is still refused
-// with access denied means a mapping of the file: a data mapping whose view outlives the handle
-// it was made from does not show as a sharing violation (seen on Wine), yet its file may not be
-// replaced. That is a running program holding the target: 70.
-void MoveOver(TemporaryFile& temporary, const std::wstring& target) {
-  if (MoveFileExW(temporary.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    temporary.MovedAway();
-    return;
-  }
+// An open for reading, writing and deleting that shares nothing: a sharing violation when another
+// program has the target open, and, on Windows and Wine alike, when it is loaded as a program's
+// module (an image may not be opened for writing); access denied when the account may not change
+// it. A missing target is no obstacle.
+DWORD ProbeTarget(const std::wstring& target) {
+  const FileHandle probe(
+      CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (probe) return ERROR_SUCCESS;
   const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+}
+
+// Waits, within the patience, until no other program holds the target: 70 when one still does.
+void WaitUntilTargetIsFree(const std::wstring& target, const Patience& patience) {
+  const DWORD error = RetryWhileHeld([&] { return ProbeTarget(target); }, patience);
+  if (error != ERROR_SUCCESS) ThrowWin32Error(error);
+}
+
+DWORD Rename(TemporaryFile& temporary, const std::wstring& target) {
+  if (!MoveFileExW(temporary.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return GetLastError();
+  }
+  temporary.MovedAway();
+  return ERROR_SUCCESS;
+}
+
+// The rename is retried too: a scanner may open the freshly closed temporary file, or take the
+// target between the probe and the rename. Once the probe found the target writable and held by
+// nobody, a rename that is still refused with access denied means a mapping of the file: a data
+// mapping whose view outlives the handle it was made from does not show as a sharing violation
+// (seen on Wine), yet its file may not be replaced. That is a running program holding the
+// target: 70.
+void MoveOver(TemporaryFile& temporary, const std::wstring& target, const Patience& patience) {
+  const DWORD error = RetryWhileHeld([&] { return Rename(temporary, target); }, patience);
+  if (error == ERROR_SUCCESS) return;
   ThrowWin32Error(error == ERROR_ACCESS_DENIED ? ERROR_USER_MAPPED_FILE : error);
 }
 
 }  // namespace
 
 // The copy goes into a temporary file beside the target, which then is renamed over the target in
-// one step: the target is either the old file or the complete new one, never half-written.
+// one step: the target is either the old file or the complete new one, never half-written. Another
+// program that holds the target, or the finished copy, gets about a second to let go.
 void Win32FileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target) {
   const FileHandle from = OpenSource(source);
   TemporaryFile temporary = CreateTemporaryBeside(target);
   CopyContent(from, temporary);
-  EnsureReplaceable(target);
+  EnsureTargetIsAFileThatMayBeWritten(target);
+  const Patience patience;
+  WaitUntilTargetIsFree(target, patience);
   temporary.Close();
-  MoveOver(temporary, target);
+  MoveOver(temporary, target, patience);
 }
 
 void Win32FileSystem::SetAttributesNormal(const std::wstring& path) {

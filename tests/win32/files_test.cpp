@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,16 +12,19 @@
 #include "platform/files_win.h"
 #include "platform/handles_win.h"
 #include "platform/run_error.h"
+#include "tests/win32/file_holders.h"
 #include "tests/win32/test_folder.h"
 
 namespace {
 
 using win32_testing::AttributesOf;
+using win32_testing::FileHolder;
+using win32_testing::LetGoLater;
 using win32_testing::MakeFolder;
+using win32_testing::MapIntoMemory;
 using win32_testing::NamesIn;
+using win32_testing::OpenWithSharing;
 using win32_testing::ReadFileBytes;
-using platform::FileHandle;
-using platform::KernelObject;
 using win32_testing::TestFolder;
 using win32_testing::WriteFileBytes;
 
@@ -33,20 +37,6 @@ void SetAttributes(const std::wstring& path, DWORD attributes) {
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
   ASSERT_EQ(AttributesOf(path) & kVisibleAttributes, attributes);
 }
-
-// A view of a file mapped into this process, as a running program maps a file it uses.
-class MappedView {
- public:
-  explicit MappedView(const void* view) : view_(view) {}
-  ~MappedView() {
-    if (view_ != nullptr) UnmapViewOfFile(view_);
-  }
-  MappedView(const MappedView&) = delete;
-  MappedView& operator=(const MappedView&) = delete;
-
- private:
-  const void* view_;
-};
 
 class LoadedModule {
  public:
@@ -144,62 +134,76 @@ TEST_F(FilesTest, CopyReportsMissingFilesAndFolders) {
   }
 }
 
-// What another program may do to the target while the installer runs; each keeps the target
-// until the returned holder goes out of scope.
-struct TargetHolder {
-  FileHandle file;
-  KernelObject mapping;
-  std::unique_ptr<MappedView> view;
-  std::unique_ptr<LoadedModule> module;
-};
+using Hold = std::function<FileHolder(const std::wstring&)>;
 
-TargetHolder OpenWithSharing(const std::wstring& path, DWORD share) {
-  TargetHolder holder;
-  holder.file = FileHandle(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
-  EXPECT_TRUE(static_cast<bool>(holder.file));
-  return holder;
-}
+FileHolder OpenSharingNothing(const std::wstring& path) { return OpenWithSharing(path, 0); }
+FileHolder MapForReading(const std::wstring& path) { return MapIntoMemory(path, PAGE_READONLY); }
 
-// Maps the file and closes the handle it was mapped from, as a program that only keeps the view.
-TargetHolder MapIntoMemory(const std::wstring& path, DWORD protection) {
-  const DWORD access = protection == PAGE_READWRITE ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  const FileHandle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
-  TargetHolder holder;
-  holder.mapping = KernelObject(CreateFileMappingW(file.get(), nullptr, protection, 0, 0, nullptr));
-  const DWORD viewAccess = protection == PAGE_READWRITE ? FILE_MAP_WRITE : FILE_MAP_READ;
-  holder.view = std::make_unique<MappedView>(MapViewOfFile(holder.mapping.get(), viewAccess, 0, 0, 0));
-  EXPECT_TRUE(static_cast<bool>(holder.mapping));
-  return holder;
-}
+// The copy gives a holder about a second to let go (kHolderPatienceMs in files_win.cpp), then
+// reports the target in use. The bounds leave room for a busy machine.
+constexpr std::chrono::milliseconds kLeastPatience{900};
+constexpr std::chrono::milliseconds kMostPatience{5000};
 
-TEST_F(FilesTest, TargetHeldByAnotherProgramIsInUseAndStaysWhole) {
+// A running Merako 8 holds its libraries for as long as it runs.
+TEST_F(FilesTest, TargetHeldByAnotherProgramIsInUseAfterAboutASecondAndStaysWhole) {
   struct Row {
     const char* label;
-    std::function<TargetHolder(const std::wstring&)> hold;
+    Hold hold;
   };
   const Row rows[] = {
-      {"open with share mode 0", [](const std::wstring& path) { return OpenWithSharing(path, 0); }},
+      {"open with share mode 0", OpenSharingNothing},
       {"open for reading, shared for reading",
        [](const std::wstring& path) { return OpenWithSharing(path, FILE_SHARE_READ); }},
       {"open, shared for everything",
        [](const std::wstring& path) {
          return OpenWithSharing(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
        }},
-      {"mapped for reading", [](const std::wstring& path) { return MapIntoMemory(path, PAGE_READONLY); }},
+      {"mapped for reading", MapForReading},
       {"mapped for writing", [](const std::wstring& path) { return MapIntoMemory(path, PAGE_READWRITE); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     std::optional<platform::RunError> error;
+    std::chrono::steady_clock::duration waited{};
     {
-      const TargetHolder holder = row.hold(target());
+      const FileHolder holder = row.hold(target());
+      const auto start = std::chrono::steady_clock::now();
       error = Copy(source(), target());
+      waited = std::chrono::steady_clock::now() - start;
     }
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number, 70);
+    EXPECT_GE(waited, kLeastPatience) << "gave up before the holder had its second";
+    EXPECT_LT(waited, kMostPatience) << "waited without bound";
     ExpectOldTargetAlone();
     EXPECT_EQ(Copy(source(), target()), std::nullopt) << "the copy succeeds once the target is let go";
+    WriteFileBytes(target(), "old library");
+  }
+}
+
+// Virus scanners and search indexers open a file for a few milliseconds; that is not the host
+// running. An open file holds up the look at the target; a mapping that outlives its file handle
+// does not show there and holds up the rename instead.
+TEST_F(FilesTest, TargetLetGoWithinTheSecondIsReplaced) {
+  struct Row {
+    const char* label;
+    Hold hold;
+  };
+  const Row rows[] = {
+      {"open with share mode 0", OpenSharingNothing},
+      {"mapped for reading", MapForReading},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::optional<platform::RunError> error;
+    {
+      const LetGoLater holder(row.hold(target()), 300);
+      ASSERT_TRUE(holder.started());
+      error = Copy(source(), target());
+    }
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(ReadFileBytes(target()), "new library");
+    EXPECT_EQ(NamesIn(programs()), std::vector<std::wstring>{L"maintexten.dll"});
     WriteFileBytes(target(), "old library");
   }
 }
@@ -317,7 +321,7 @@ TEST_F(FilesTest, CopyRemovesTheInstallersLeftoverTemporaryFilesAndNothingElse) 
   std::sort(expected.begin(), expected.end());
 
   {
-    const TargetHolder otherInstaller = OpenWithSharing(programs() + L"\\" + stillBeingWritten, 0);
+    const FileHolder otherInstaller = OpenSharingNothing(programs() + L"\\" + stillBeingWritten);
     EXPECT_EQ(Copy(source(), target()), std::nullopt);
   }
 

@@ -12,6 +12,7 @@
 #include "platform/services_win.h"
 #include "registry/registry_api_win.h"
 #include "tests/support/fake_platform.h"
+#include "tests/win32/file_holders.h"
 #include "tests/win32/test_folder.h"
 
 namespace {
@@ -168,6 +169,24 @@ TEST_F(InstallationTest, TargetHeldOpenStopsWithTheRunningApplicationMessageAfte
   ExpectProgramsHold({Localised(L"810", L"MainTextEN.dll"), Localised(L"810", L"MediaText.dll"),
                       English(L"CaptionTextEn.dll")},
                      "en help");
+}
+
+// A virus scanner that looks at a library for a moment is not the host running.
+TEST_F(InstallationTest, LibraryHeldBrieflyByAScannerIsReplacedAllTheSame) {
+  SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
+  SetHostString(kInstallKey, L"update version", L"810");
+  {
+    const win32_testing::LetGoLater scanner(
+        win32_testing::OpenWithSharing(programs() + L"\\CaptionTextEn.dll", FILE_SHARE_READ), 300);
+    ASSERT_TRUE(scanner.started());
+    EXPECT_EQ(Run(), std::nullopt);
+  }
+
+  EXPECT_TRUE(messages_.shown().empty());
+  EXPECT_EQ(view_.caption, install::kSuccessText);
+  ExpectProgramsHold({Localised(L"810", L"MainTextEN.dll"), Localised(L"810", L"MediaText.dll"),
+                      Localised(L"810", L"CaptionTextEn.dll")},
+                     "cs help");
 }
 
 // Wine's GetTempFileNameW reports success in such a folder without making a file; the copy must
