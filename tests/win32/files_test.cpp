@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/files_win.h"
 #include "platform/handles_win.h"
 #include "platform/run_error.h"
+#include "tests/support/file_system_contract.h"
 #include "tests/win32/file_holders.h"
 #include "tests/win32/test_folder.h"
 
@@ -109,29 +111,6 @@ TEST_F(FilesTest, CopyOfALargeFileArrivesWhole) {
   WriteFileBytes(source(), large);
   EXPECT_EQ(Copy(source(), target()), std::nullopt);
   EXPECT_TRUE(ReadFileBytes(target()) == large);
-}
-
-TEST_F(FilesTest, CopyReportsMissingFilesAndFolders) {
-  struct Row {
-    const char* label;
-    std::wstring source;
-    std::wstring target;
-    std::int32_t number;
-  };
-  const Row rows[] = {
-      {"missing source file", media() + L"\\absent.dll", target(), 53},
-      {"missing source folder", media() + L"\\absent\\MainTextEN.dll", target(), 53},
-      {"missing target folder", source(), programs() + L"\\absent\\maintexten.dll", 76},
-      {"missing source and target folder", media() + L"\\absent.dll", programs() + L"\\absent\\x.dll", 53},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.label);
-    const auto error = Copy(row.source, row.target);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->number, row.number);
-    EXPECT_EQ(error->description, platform::DescribeRunError(row.number));
-    ExpectOldTargetAlone();
-  }
 }
 
 using Hold = std::function<FileHolder(const std::wstring&)>;
@@ -272,33 +251,6 @@ TEST_F(FilesTest, SetAttributesNormalReportsAMissingFileOrFolder) {
   }
 }
 
-// The target folder lies on a small drive that scripts/win32-tests mounts and names in
-// WIN32_TESTS_SMALL_DRIVE (for example X:); a copy larger than the free space must fail whole.
-TEST_F(FilesTest, DiskFullLeavesTheOldTargetAndNoTemporaryFile) {
-  wchar_t drive[8] = {};
-  if (GetEnvironmentVariableW(L"WIN32_TESTS_SMALL_DRIVE", drive, 8) == 0) {
-    GTEST_SKIP() << "no small drive: WIN32_TESTS_SMALL_DRIVE is not set (mounting a tmpfs needs root)";
-  }
-  ULARGE_INTEGER freeBytes{};
-  ASSERT_TRUE(GetDiskFreeSpaceExW((std::wstring(drive) + L"\\").c_str(), &freeBytes, nullptr, nullptr));
-  const std::wstring smallPrograms = std::wstring(drive) + L"\\programs-" + std::to_wstring(GetCurrentProcessId());
-  const std::wstring smallTarget = smallPrograms + L"\\maintexten.dll";
-  MakeFolder(smallPrograms);
-  WriteFileBytes(smallTarget, "old library");
-  WriteFileBytes(source(), std::string(static_cast<std::size_t>(freeBytes.QuadPart) + 64 * 1024, 'x'));
-
-  const auto error = Copy(source(), smallTarget);
-
-  const std::string left = ReadFileBytes(smallTarget);
-  const std::vector<std::wstring> names = NamesIn(smallPrograms);
-  DeleteFileW(smallTarget.c_str());
-  RemoveDirectoryW(smallPrograms.c_str());
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, 61);
-  EXPECT_EQ(left, "old library");
-  EXPECT_EQ(names, std::vector<std::wstring>{L"maintexten.dll"});
-}
-
 // A run that was ended in the middle of a copy (its window stopped answering during a slow copy
 // from a CD, and the user let Windows end it) leaves its temporary file beside the target. The
 // next copy into that folder removes it, and nothing that merely looks like it: not another
@@ -327,6 +279,64 @@ TEST_F(FilesTest, CopyRemovesTheInstallersLeftoverTemporaryFilesAndNothingElse) 
 
   EXPECT_EQ(ReadFileBytes(target()), "new library");
   EXPECT_EQ(NamesIn(programs()), expected);
+}
+
+// The real copy as the contract that FakeFileSystem follows sets it up: each case in a folder of
+// its own, the unwritable folder and the small drive as scripts/win32-tests prepares them.
+class Win32ContractSide : public testing_support::ContractFileSystem {
+ public:
+  platform::FileSystem& files() override { return files_; }
+
+  std::wstring NewCaseFolder() override {
+    const std::wstring path = folder_ / (L"case" + std::to_wstring(++cases_));
+    MakeFolder(path);
+    return path;
+  }
+  void MakeFolder(const std::wstring& path) override { win32_testing::MakeFolder(path); }
+  void WriteFile(const std::wstring& path, const std::string& content) override { WriteFileBytes(path, content); }
+  void MakeReadOnly(const std::wstring& path) override {
+    EXPECT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+  void HoldOpen(const std::wstring& path) override { holders_.push_back(OpenSharingNothing(path)); }
+  void Map(const std::wstring& path) override { holders_.push_back(MapForReading(path)); }
+  void LetGo() override { holders_.clear(); }
+
+  std::optional<std::wstring> UnwritableFolder() override {
+    const auto host = win32_testing::UnwritableHost();
+    return host ? std::optional<std::wstring>(*host + L"\\programs") : std::nullopt;
+  }
+  std::optional<std::wstring> FolderOnASmallDisk() override {
+    const auto drive = win32_testing::SmallDrive();
+    if (!drive) return std::nullopt;
+    smallDiskFolders_.push_back(std::make_unique<TestFolder>(*drive + L"\\"));
+    return smallDiskFolders_.back()->path();
+  }
+  std::uint64_t FreeBytesOnTheSmallDisk() override {
+    ULARGE_INTEGER freeBytes{};
+    EXPECT_TRUE(GetDiskFreeSpaceExW((*win32_testing::SmallDrive() + L"\\").c_str(), &freeBytes, nullptr, nullptr));
+    return freeBytes.QuadPart;
+  }
+
+  std::optional<std::string> Content(const std::wstring& path) override {
+    const DWORD attributes = AttributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
+    return ReadFileBytes(path);
+  }
+  std::vector<std::wstring> NamesIn(const std::wstring& folder) override { return win32_testing::NamesIn(folder); }
+
+ private:
+  platform::Win32FileSystem files_;
+  TestFolder folder_;
+  std::vector<std::unique_ptr<TestFolder>> smallDiskFolders_;
+  std::vector<FileHolder> holders_;
+  int cases_ = 0;
+};
+
+TEST(FileSystemContract, Win32FileSystemKeepsTheContractThatTheFakeFollows) {
+  Win32ContractSide side;
+  for (const std::string& label : testing_support::ExpectCopyContract(side)) {
+    std::printf("[ NOT RUN  ] %s: this machine cannot set it up (see scripts/win32-tests)\n", label.c_str());
+  }
 }
 
 }  // namespace
