@@ -19,7 +19,6 @@ constexpr DWORD kCopyChunkBytes = 64 * 1024;
 // one's leftovers.
 constexpr wchar_t kTemporaryPrefix[] = L"~merako8-cestina-";
 constexpr wchar_t kTemporarySuffix[] = L".tmp";
-constexpr wchar_t kTemporaryPattern[] = L"~merako8-cestina-*.tmp";
 constexpr std::size_t kTemporaryUniqueDigits = 8;
 // How many names are tried before giving up when each one is taken.
 constexpr int kTemporaryNameAttempts = 100;
@@ -65,7 +64,8 @@ bool IsTemporaryName(const std::wstring& name) {
 // is left to it. A folder that cannot be searched is left to the copy to report.
 void RemoveLeftoverTemporaries(const std::wstring& folder) {
   WIN32_FIND_DATAW entry;
-  const FindHandle search(FindFirstFileW((folder + L"\\" + kTemporaryPattern).c_str(), &entry));
+  const std::wstring pattern = folder + L"\\" + kTemporaryPrefix + L"*" + kTemporarySuffix;
+  const FindHandle search(FindFirstFileW(pattern.c_str(), &entry));
   if (!search) return;
   do {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsTemporaryName(entry.cFileName)) continue;
@@ -205,7 +205,8 @@ DWORD ProbeTarget(const std::wstring& target) {
   return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
 }
 
-// Waits, within the patience, until no other program holds the target: 70 when one still does.
+// Waits, within the patience, until no other program holds the target; throws what the last look
+// found when one still does (70 for a program that has it open).
 void WaitUntilTargetIsFree(const std::wstring& target, const Patience& patience) {
   const DWORD error = RetryWhileHeld([&] { return ProbeTarget(target); }, patience);
   if (error != ERROR_SUCCESS) ThrowWin32Error(error);
