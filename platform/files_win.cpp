@@ -12,39 +12,105 @@ namespace platform {
 namespace {
 
 constexpr DWORD kCopyChunkBytes = 64 * 1024;
-constexpr wchar_t kTemporaryPrefix[] = L"cs";
+
+// The installer's temporary files are named "~merako8-cestina-XXXXXXXX.tmp", X an upper-case hex
+// digit. The name tells a user whose file it is, and it lets a later run recognise what a run that
+// was ended mid-copy left behind. Never change it: a newer installer must still clear an older
+// one's leftovers.
+constexpr wchar_t kTemporaryPrefix[] = L"~merako8-cestina-";
+constexpr wchar_t kTemporarySuffix[] = L".tmp";
+constexpr std::size_t kTemporaryUniqueDigits = 8;
+// How many names are tried before giving up when each one is taken.
+constexpr int kTemporaryNameAttempts = 100;
+
+// How long another program may hold a file before the copy gives up, and the pause between two
+// attempts. Virus scanners and search indexers open a freshly written file for a few
+// milliseconds; a running Merako 8 holds its libraries for as long as it runs.
+constexpr DWORD kHolderPatienceMs = 1000;
+constexpr DWORD kRetryPauseMs = 50;
 
 [[noreturn]] void ThrowWin32Error(DWORD code) { throw RunErrorFromWin32(code); }
 [[noreturn]] void ThrowLastError() { ThrowWin32Error(GetLastError()); }
-
-// A file that is deleted when it goes out of scope, unless it was moved into place first: no
-// failure of a copy, a full disk included, leaves a temporary file in the host's folder.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) DeleteFileW(path_.c_str());
-  }
-  TemporaryFile(TemporaryFile&& other) noexcept : path_(std::exchange(other.path_, std::wstring())) {}
-  TemporaryFile& operator=(TemporaryFile&& other) noexcept {
-    std::swap(path_, other.path_);
-    return *this;
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  const std::wstring& path() const { return path_; }
-  // The file now lives under another name; nothing is left to delete.
-  void MovedAway() { path_.clear(); }
-
- private:
-  std::wstring path_;
-};
 
 std::wstring FolderOf(const std::wstring& path) {
   const auto slash = path.find_last_of(L'\\');
   return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
 }
+
+std::wstring TemporaryName(DWORD unique) {
+  std::wstring digits(kTemporaryUniqueDigits, L'0');
+  for (std::size_t i = kTemporaryUniqueDigits; i-- > 0; unique >>= 4) digits[i] = L"0123456789ABCDEF"[unique & 0xF];
+  return kTemporaryPrefix + digits + kTemporarySuffix;
+}
+
+bool IsUpperHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F'); }
+
+// Exactly the names that TemporaryName gives, nothing that merely resembles them.
+bool IsTemporaryName(const std::wstring& name) {
+  const std::wstring prefix = kTemporaryPrefix;
+  const std::wstring suffix = kTemporarySuffix;
+  if (name.size() != prefix.size() + kTemporaryUniqueDigits + suffix.size()) return false;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < prefix.size() + kTemporaryUniqueDigits; ++i) {
+    if (!IsUpperHexDigit(name[i])) return false;
+  }
+  return true;
+}
+
+// Deletes the temporary files that an earlier run left in the folder when it was ended mid-copy
+// (its window stopped answering during a slow copy from a CD, and the user let Windows end it).
+// A temporary file that another running copy of the installer still writes cannot be deleted and
+// is left to it. A folder that cannot be searched is left to the copy to report.
+void RemoveLeftoverTemporaries(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  const std::wstring pattern = folder + L"\\" + kTemporaryPrefix + L"*" + kTemporarySuffix;
+  const FindHandle search(FindFirstFileW(pattern.c_str(), &entry));
+  if (!search) return;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsTemporaryName(entry.cFileName)) continue;
+    DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
+  } while (FindNextFileW(search.get(), &entry));
+}
+
+// The installer's own file beside the target, open for writing and shared with nobody until the
+// copy is finished. It is deleted when it goes out of scope, unless it was moved into place first:
+// no failure of a copy, a full disk included, leaves it in the host's folder.
+class TemporaryFile {
+ public:
+  // Creates it in the folder under a name that no file there has yet.
+  static TemporaryFile CreateIn(const std::wstring& folder) {
+    DWORD unique = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt, ++unique) {
+      std::wstring path = folder + L"\\" + TemporaryName(unique);
+      FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (file) return TemporaryFile(std::move(path), std::move(file));
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ThrowWin32Error(error);
+    }
+    ThrowWin32Error(ERROR_FILE_EXISTS);
+  }
+
+  ~TemporaryFile() {
+    file_.Reset();
+    if (!path_.empty()) DeleteFileW(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const std::wstring& path() const { return path_; }
+  HANDLE handle() const { return file_.get(); }
+  // Its content is complete: closing it lets it be renamed.
+  void Close() { file_.Reset(); }
+  // The file now lives under another name; nothing is left to delete.
+  void MovedAway() { path_.clear(); }
+
+ private:
+  TemporaryFile(std::wstring path, FileHandle file) : path_(std::move(path)), file_(std::move(file)) {}
+
+  std::wstring path_;
+  FileHandle file_;
+};
 
 FileHandle OpenSource(const std::wstring& source) {
   FileHandle file(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -55,16 +121,12 @@ FileHandle OpenSource(const std::wstring& source) {
   ThrowWin32Error(error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : error);
 }
 
-// An empty file with a unique name in the target's folder, so that the finished copy can be
-// renamed over the target on the same volume. GetTempFileNameW reports a missing folder as
-// "the directory name is invalid" (267), which for the target means its folder was not found.
+// A temporary file in the target's folder, so that the finished copy can be renamed over the
+// target on the same volume. A folder that the account may not write gives access denied here.
 TemporaryFile CreateTemporaryBeside(const std::wstring& target) {
-  std::vector<wchar_t> name(MAX_PATH);
-  if (GetTempFileNameW(FolderOf(target).c_str(), kTemporaryPrefix, 0, name.data()) == 0) {
-    const DWORD error = GetLastError();
-    ThrowWin32Error(error == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : error);
-  }
-  return TemporaryFile(name.data());
+  const std::wstring folder = FolderOf(target);
+  RemoveLeftoverTemporaries(folder);
+  return TemporaryFile::CreateIn(folder);
 }
 
 void WriteWhole(HANDLE file, const char* data, DWORD length) {
@@ -76,63 +138,114 @@ void WriteWhole(HANDLE file, const char* data, DWORD length) {
 // Copies the source's content into the temporary file and makes sure it reached the disk before
 // the rename publishes it. The temporary file was made by this process: its attributes are
 // normal, whatever the source's (a CD's files are read-only).
-void CopyContent(const FileHandle& source, const std::wstring& temporary) {
-  FileHandle copy(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!copy) ThrowLastError();
+void CopyContent(const FileHandle& source, const TemporaryFile& temporary) {
   std::vector<char> chunk(kCopyChunkBytes);
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(source.get(), chunk.data(), kCopyChunkBytes, &read, nullptr)) ThrowLastError();
     if (read == 0) break;
-    WriteWhole(copy.get(), chunk.data(), read);
+    WriteWhole(temporary.handle(), chunk.data(), read);
   }
-  if (!FlushFileBuffers(copy.get())) ThrowLastError();
+  if (!FlushFileBuffers(temporary.handle())) ThrowLastError();
+}
+
+// The time that other programs get to let go of a file, from the first attempt on.
+class Patience {
+ public:
+  Patience() : start_(GetTickCount()) {}
+  // Pauses before the next attempt; false, without pausing, once the time is up.
+  bool PauseIfTimeIsLeft() const {
+    if (GetTickCount() - start_ >= kHolderPatienceMs) return false;
+    Sleep(kRetryPauseMs);
+    return true;
+  }
+
+ private:
+  DWORD start_;
+};
+
+// The refusals that a program holding the file explains, and that end when it lets go.
+bool MayBeABriefHold(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// Repeats the attempt (which gives a Win32 error code) while it is refused as by a holder and the
+// patience lasts; gives the last code.
+template <typename Attempt>
+DWORD RetryWhileHeld(Attempt attempt, const Patience& patience) {
+  for (;;) {
+    const DWORD error = attempt();
+    if (error == ERROR_SUCCESS || !MayBeABriefHold(error) || !patience.PauseIfTimeIsLeft()) return error;
+  }
 }
 
 // The rename that replaces the target reports 5 (access denied) alike for a read-only target, a
 // target that another program holds open and, on Wine, one that is mapped into memory; on Wine it
-// even replaces a read-only target without complaint. So before renaming, ask the target itself:
-// - the read-only attribute: access denied (75), whatever the file system's own permissions say;
-// - an open for reading, writing and deleting that shares nothing: a sharing violation (70) when
-//   another program has it open, and, on Windows and Wine alike, when it is loaded as a program's
-//   module (an image may not be opened for writing); access denied (75) when the account may not
-//   change it.
-void EnsureReplaceable(const std::wstring& target) {
+// even replaces a read-only target without complaint. So the copy asks the target itself first.
+// Its read-only attribute, or a folder in its place, is its own state and no program's hold:
+// access denied (75) at once, whatever the file system's own permissions say.
+void EnsureTargetIsAFileThatMayBeWritten(const std::wstring& target) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return;
     ThrowLastError();
   }
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowWin32Error(ERROR_ACCESS_DENIED);
-  const FileHandle probe(
-      CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!probe) ThrowLastError();
+  if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) ThrowWin32Error(ERROR_ACCESS_DENIED);
 }
 
-// Once the probe found the target writable and held by nobody, a rename that is still refused
-// with access denied means a mapping of the file: a data mapping whose view outlives the handle
-// it was made from does not show as a sharing violation (seen on Wine), yet its file may not be
-// replaced. That is a running program holding the target: 70.
-void MoveOver(TemporaryFile& temporary, const std::wstring& target) {
-  if (MoveFileExW(temporary.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    temporary.MovedAway();
-    return;
-  }
+// An open for reading, writing and deleting that shares nothing: a sharing violation when another
+// program has the target open, and, on Windows and Wine alike, when it is loaded as a program's
+// module (an image may not be opened for writing); access denied when the account may not change
+// it. A missing target is no obstacle.
+DWORD ProbeTarget(const std::wstring& target) {
+  const FileHandle probe(
+      CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (probe) return ERROR_SUCCESS;
   const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+}
+
+// Waits, within the patience, until no other program holds the target; throws what the last look
+// found when one still does (70 for a program that has it open).
+void WaitUntilTargetIsFree(const std::wstring& target, const Patience& patience) {
+  const DWORD error = RetryWhileHeld([&] { return ProbeTarget(target); }, patience);
+  if (error != ERROR_SUCCESS) ThrowWin32Error(error);
+}
+
+DWORD Rename(TemporaryFile& temporary, const std::wstring& target) {
+  if (!MoveFileExW(temporary.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return GetLastError();
+  }
+  temporary.MovedAway();
+  return ERROR_SUCCESS;
+}
+
+// The rename is retried too: a scanner may open the freshly closed temporary file, or take the
+// target between the probe and the rename. Once the probe found the target writable and held by
+// nobody, a rename that is still refused with access denied means a mapping of the file: a data
+// mapping whose view outlives the handle it was made from does not show as a sharing violation
+// (seen on Wine), yet its file may not be replaced. That is a running program holding the
+// target: 70.
+void MoveOver(TemporaryFile& temporary, const std::wstring& target, const Patience& patience) {
+  const DWORD error = RetryWhileHeld([&] { return Rename(temporary, target); }, patience);
+  if (error == ERROR_SUCCESS) return;
   ThrowWin32Error(error == ERROR_ACCESS_DENIED ? ERROR_USER_MAPPED_FILE : error);
 }
 
 }  // namespace
 
 // The copy goes into a temporary file beside the target, which then is renamed over the target in
-// one step: the target is either the old file or the complete new one, never half-written.
+// one step: the target is either the old file or the complete new one, never half-written. Another
+// program that holds the target, or the finished copy, gets about a second to let go.
 void Win32FileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target) {
   const FileHandle from = OpenSource(source);
   TemporaryFile temporary = CreateTemporaryBeside(target);
-  CopyContent(from, temporary.path());
-  EnsureReplaceable(target);
-  MoveOver(temporary, target);
+  CopyContent(from, temporary);
+  EnsureTargetIsAFileThatMayBeWritten(target);
+  const Patience patience;
+  WaitUntilTargetIsFree(target, patience);
+  temporary.Close();
+  MoveOver(temporary, target, patience);
 }
 
 void Win32FileSystem::SetAttributesNormal(const std::wstring& path) {

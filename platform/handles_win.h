@@ -44,6 +44,12 @@ struct FileTraits {  // CreateFileW
   static void Close(Handle handle) { CloseHandle(handle); }
 };
 
+struct FindTraits {  // FindFirstFileW
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) { FindClose(handle); }
+};
+
 struct KernelObjectTraits {  // processes, threads, file mappings
   using Handle = HANDLE;
   static Handle Invalid() { return nullptr; }
@@ -70,6 +76,7 @@ struct MemoryDcTraits {  // CreateCompatibleDC
 };
 
 using FileHandle = UniqueHandle<FileTraits>;
+using FindHandle = UniqueHandle<FindTraits>;
 using KernelObject = UniqueHandle<KernelObjectTraits>;
 using RegistryKey = UniqueHandle<RegistryKeyTraits>;
 using Font = UniqueHandle<GdiObjectTraits<HFONT>>;

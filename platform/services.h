@@ -52,8 +52,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Copies the whole source file over the target, replacing it if it exists. Throws RunError:
-  // 53 when the source is missing, 76 when the target's folder is missing, 70 when another
-  // program holds the target.
+  // 53 when the source is missing, 76 when the target's folder is missing, 75 when that folder
+  // may not be written or the target is read-only, 70 when another program holds the target and
+  // has not let go of it within about a second.
   virtual void CopyFileOver(const std::wstring& source, const std::wstring& target) = 0;
   // Clears every attribute of an existing file. Throws RunError: 53 when the file is missing,
   // 76 when its folder is missing.

@@ -49,6 +49,9 @@ x_display() {
   return 1
 }
 
+# windows_path PATH: the Windows path of a Unix path; Wine shows the Unix root as drive Z:.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
 # Tests run Wine as the unprivileged user nobody when started as root: Wine keeps the read-only
 # attribute as Unix write permission, which root ignores. The caller sets WINE_TEST_HOME to a folder
 # that user owns.

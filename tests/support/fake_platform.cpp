@@ -1,5 +1,6 @@
 #include "tests/support/fake_platform.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "platform/run_error.h"
@@ -22,7 +23,15 @@ std::wstring FakeFileSystem::FolderOf(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-void FakeFileSystem::AddFolder(const std::wstring& path) { folders_.insert(Folded(path)); }
+std::wstring FakeFileSystem::NameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
+
+void FakeFileSystem::AddFolder(const std::wstring& path) { folders_.try_emplace(Folded(path)); }
+
+void FakeFileSystem::MakeUnwritable(const std::wstring& folder) { folders_[Folded(folder)].writable = false; }
+
+void FakeFileSystem::SetFreeSpace(const std::wstring& folder, std::size_t bytes) {
+  folders_[Folded(folder)].freeBytes = bytes;
+}
 
 void FakeFileSystem::AddFile(const std::wstring& path, std::string content, bool readOnly) {
   AddFolder(FolderOf(path));
@@ -39,15 +48,37 @@ FakeFileSystem::File* FakeFileSystem::Find(const std::wstring& path) {
 
 bool FakeFileSystem::Exists(const std::wstring& path) const { return files_.count(Folded(path)) == 1; }
 
+std::vector<std::wstring> FakeFileSystem::NamesIn(const std::wstring& folder) const {
+  const std::wstring folded = Folded(folder);
+  std::vector<std::wstring> names;
+  for (const auto& entry : folders_) {
+    if (FolderOf(entry.first) == folded) names.push_back(NameOf(entry.first));
+  }
+  for (const auto& entry : files_) {
+    if (FolderOf(entry.first) == folded) names.push_back(NameOf(entry.first));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The checks come in the order of the real copy's steps: open the source, create the temporary
+// file in the target's folder, write it, then look at the target (its own read-only attribute
+// before another program's hold on it).
 void FakeFileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target) {
   namespace error_number = platform::error_number;
   log_.push_back(L"copy " + source + L" > " + target);
   const File* from = Find(source);
   if (from == nullptr) throw platform::MakeRunError(error_number::kFileNotFound);
-  if (folders_.count(Folded(FolderOf(target))) == 0) throw platform::MakeRunError(error_number::kPathNotFound);
+  const auto folder = folders_.find(Folded(FolderOf(target)));
+  if (folder == folders_.end()) throw platform::MakeRunError(error_number::kPathNotFound);
+  if (!folder->second.writable) throw platform::MakeRunError(error_number::kAccessError);
+  if (folder->second.freeBytes && from->content.size() > *folder->second.freeBytes) {
+    throw platform::MakeRunError(error_number::kDiskFull);
+  }
+  if (folders_.count(Folded(target)) == 1) throw platform::MakeRunError(error_number::kAccessError);
   if (File* to = Find(target)) {
-    if (to->heldOpen) throw platform::MakeRunError(error_number::kFileInUse);
     if (to->readOnly) throw platform::MakeRunError(error_number::kAccessError);
+    if (to->heldOpen) throw platform::MakeRunError(error_number::kFileInUse);
   }
   File copy;
   copy.content = from->content;

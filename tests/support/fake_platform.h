@@ -2,7 +2,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -48,21 +47,28 @@ class FakeProgram : public platform::Program {
 };
 
 // An in-memory file system: folders, files with their content, attributes and whether another
-// program holds them open. Paths are compared without regard to case, as on Windows.
+// program holds them open. Paths are compared without regard to case, as on Windows. A copy fails
+// as Win32FileSystem's does (tests/support/file_system_contract.h holds both to the same cases).
 class FakeFileSystem : public platform::FileSystem {
  public:
   struct File {
     std::string content;
     bool readOnly = false;
     bool hidden = false;
-    bool heldOpen = false;
+    bool heldOpen = false;  // open with share mode 0, or mapped into memory, by another program
   };
 
   void AddFolder(const std::wstring& path);
   // Adds the file, and its folder if missing.
   void AddFile(const std::wstring& path, std::string content, bool readOnly = false);
+  // The folder may be read but no file may be created in it.
+  void MakeUnwritable(const std::wstring& folder);
+  // The folder lies on a disk with only this much room for a copy.
+  void SetFreeSpace(const std::wstring& folder, std::size_t bytes);
   File* Find(const std::wstring& path);
   bool Exists(const std::wstring& path) const;
+  // The names of the files and folders directly inside a folder, in lower case, sorted.
+  std::vector<std::wstring> NamesIn(const std::wstring& folder) const;
 
   void CopyFileOver(const std::wstring& source, const std::wstring& target) override;
   void SetAttributesNormal(const std::wstring& path) override;
@@ -71,9 +77,15 @@ class FakeFileSystem : public platform::FileSystem {
   const std::vector<std::wstring>& log() const { return log_; }
 
  private:
+  struct Folder {
+    bool writable = true;
+    std::optional<std::size_t> freeBytes;  // unlimited when not set
+  };
+
   static std::wstring Folded(const std::wstring& path);
   static std::wstring FolderOf(const std::wstring& path);
-  std::set<std::wstring> folders_;  // folded paths
+  static std::wstring NameOf(const std::wstring& path);
+  std::map<std::wstring, Folder> folders_;  // by folded path
   std::map<std::wstring, File> files_;
   std::vector<std::wstring> log_;
 };

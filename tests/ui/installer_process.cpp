@@ -19,7 +19,11 @@ InstallerProcess InstallerProcess::Start(const std::wstring& exePath) {
 }
 
 InstallerProcess::~InstallerProcess() {
-  if (!process_ || WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0) return;
+  if (process_) Kill();
+}
+
+void InstallerProcess::Kill() const {
+  if (WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0) return;
   TerminateProcess(process_.get(), 0xDEAD);
   WaitForSingleObject(process_.get(), 5000);
 }

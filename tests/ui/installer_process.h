@@ -22,6 +22,9 @@ class InstallerProcess {
   ~InstallerProcess();
 
   DWORD id() const { return id_; }
+  // Ends the program at once, as Windows does when the user ends a program that stopped
+  // answering; returns once it has ended.
+  void Kill() const;
   // The exit code once the program has ended within the timeout; nothing while it still runs.
   std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout) const;
 

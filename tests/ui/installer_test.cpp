@@ -41,9 +41,11 @@ void InstallerTest::SetUp() { host_.emplace(ProgramUnderTest()); }
 
 std::wstring InstallerTest::ProgramUnderTest() const { return InstallerPath(); }
 
-void InstallerTest::Launch(const HostValues& values) {
+void InstallerTest::Launch(const HostValues& values) { LaunchFrom(host_->installerCopy(), values); }
+
+void InstallerTest::LaunchFrom(const std::wstring& installerPath, const HostValues& values) {
   host_->Register(values);
-  installer_.emplace(InstallerProcess::Start(host_->installerCopy()));
+  installer_.emplace(InstallerProcess::Start(installerPath));
   welcome_.window = WaitFor([&]() -> HWND {
     for (HWND window : VisibleTopLevelWindows(installer_->id())) {
       if (TextOf(window) == kWelcomeTitle && !IsMessageBox(window)) return window;

@@ -60,7 +60,7 @@ struct RowName {
   }
 };
 
-// Each test gets a fresh media folder, host folder and registry, and at most one installer run,
+// Each test gets a fresh media folder, host folder and registry, and one installer run at a time,
 // which is killed if the test leaves it running.
 class InstallerTest : public ::testing::Test {
  protected:
@@ -71,6 +71,8 @@ class InstallerTest : public ::testing::Test {
   // Writes the host's values, starts the installer and finds the welcome window's controls.
   // Call it inside ASSERT_NO_FATAL_FAILURE.
   void Launch(const HostValues& values = {});
+  // The same with the installer at that path, on other media than the host state's.
+  void LaunchFrom(const std::wstring& installerPath, const HostValues& values = {});
   WelcomeState ReadWelcome() const;
   // Ticks the agreement box and waits until the install button is enabled.
   void Agree();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,16 +13,20 @@
 #include "platform/files_win.h"
 #include "platform/handles_win.h"
 #include "platform/run_error.h"
+#include "tests/support/file_system_contract.h"
+#include "tests/win32/file_holders.h"
 #include "tests/win32/test_folder.h"
 
 namespace {
 
 using win32_testing::AttributesOf;
+using win32_testing::FileHolder;
+using win32_testing::LetGoLater;
 using win32_testing::MakeFolder;
+using win32_testing::MapIntoMemory;
 using win32_testing::NamesIn;
+using win32_testing::OpenWithSharing;
 using win32_testing::ReadFileBytes;
-using platform::FileHandle;
-using platform::KernelObject;
 using win32_testing::TestFolder;
 using win32_testing::WriteFileBytes;
 
@@ -32,20 +39,6 @@ void SetAttributes(const std::wstring& path, DWORD attributes) {
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
   ASSERT_EQ(AttributesOf(path) & kVisibleAttributes, attributes);
 }
-
-// A view of a file mapped into this process, as a running program maps a file it uses.
-class MappedView {
- public:
-  explicit MappedView(const void* view) : view_(view) {}
-  ~MappedView() {
-    if (view_ != nullptr) UnmapViewOfFile(view_);
-  }
-  MappedView(const MappedView&) = delete;
-  MappedView& operator=(const MappedView&) = delete;
-
- private:
-  const void* view_;
-};
 
 class LoadedModule {
  public:
@@ -120,85 +113,76 @@ TEST_F(FilesTest, CopyOfALargeFileArrivesWhole) {
   EXPECT_TRUE(ReadFileBytes(target()) == large);
 }
 
-TEST_F(FilesTest, CopyReportsMissingFilesAndFolders) {
+using Hold = std::function<FileHolder(const std::wstring&)>;
+
+FileHolder OpenSharingNothing(const std::wstring& path) { return OpenWithSharing(path, 0); }
+FileHolder MapForReading(const std::wstring& path) { return MapIntoMemory(path, PAGE_READONLY); }
+
+// The copy gives a holder about a second to let go (kHolderPatienceMs in files_win.cpp), then
+// reports the target in use. The bounds leave room for a busy machine.
+constexpr std::chrono::milliseconds kLeastPatience{900};
+constexpr std::chrono::milliseconds kMostPatience{5000};
+
+// A running Merako 8 holds its libraries for as long as it runs.
+TEST_F(FilesTest, TargetHeldByAnotherProgramIsInUseAfterAboutASecondAndStaysWhole) {
   struct Row {
     const char* label;
-    std::wstring source;
-    std::wstring target;
-    std::int32_t number;
+    Hold hold;
   };
   const Row rows[] = {
-      {"missing source file", media() + L"\\absent.dll", target(), 53},
-      {"missing source folder", media() + L"\\absent\\MainTextEN.dll", target(), 53},
-      {"missing target folder", source(), programs() + L"\\absent\\maintexten.dll", 76},
-      {"missing source and target folder", media() + L"\\absent.dll", programs() + L"\\absent\\x.dll", 53},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.label);
-    const auto error = Copy(row.source, row.target);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->number, row.number);
-    EXPECT_EQ(error->description, platform::DescribeRunError(row.number));
-    ExpectOldTargetAlone();
-  }
-}
-
-// What another program may do to the target while the installer runs; each keeps the target
-// until the returned holder goes out of scope.
-struct TargetHolder {
-  FileHandle file;
-  KernelObject mapping;
-  std::unique_ptr<MappedView> view;
-  std::unique_ptr<LoadedModule> module;
-};
-
-TargetHolder OpenWithSharing(const std::wstring& path, DWORD share) {
-  TargetHolder holder;
-  holder.file = FileHandle(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
-  EXPECT_TRUE(static_cast<bool>(holder.file));
-  return holder;
-}
-
-// Maps the file and closes the handle it was mapped from, as a program that only keeps the view.
-TargetHolder MapIntoMemory(const std::wstring& path, DWORD protection) {
-  const DWORD access = protection == PAGE_READWRITE ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  const FileHandle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
-  TargetHolder holder;
-  holder.mapping = KernelObject(CreateFileMappingW(file.get(), nullptr, protection, 0, 0, nullptr));
-  const DWORD viewAccess = protection == PAGE_READWRITE ? FILE_MAP_WRITE : FILE_MAP_READ;
-  holder.view = std::make_unique<MappedView>(MapViewOfFile(holder.mapping.get(), viewAccess, 0, 0, 0));
-  EXPECT_TRUE(static_cast<bool>(holder.mapping));
-  return holder;
-}
-
-TEST_F(FilesTest, TargetHeldByAnotherProgramIsInUseAndStaysWhole) {
-  struct Row {
-    const char* label;
-    std::function<TargetHolder(const std::wstring&)> hold;
-  };
-  const Row rows[] = {
-      {"open with share mode 0", [](const std::wstring& path) { return OpenWithSharing(path, 0); }},
+      {"open with share mode 0", OpenSharingNothing},
       {"open for reading, shared for reading",
        [](const std::wstring& path) { return OpenWithSharing(path, FILE_SHARE_READ); }},
       {"open, shared for everything",
        [](const std::wstring& path) {
          return OpenWithSharing(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
        }},
-      {"mapped for reading", [](const std::wstring& path) { return MapIntoMemory(path, PAGE_READONLY); }},
+      {"mapped for reading", MapForReading},
       {"mapped for writing", [](const std::wstring& path) { return MapIntoMemory(path, PAGE_READWRITE); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     std::optional<platform::RunError> error;
+    std::chrono::steady_clock::duration waited{};
     {
-      const TargetHolder holder = row.hold(target());
+      const FileHolder holder = row.hold(target());
+      const auto start = std::chrono::steady_clock::now();
       error = Copy(source(), target());
+      waited = std::chrono::steady_clock::now() - start;
     }
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number, 70);
+    EXPECT_GE(waited, kLeastPatience) << "gave up before the holder had its second";
+    EXPECT_LT(waited, kMostPatience) << "waited without bound";
     ExpectOldTargetAlone();
     EXPECT_EQ(Copy(source(), target()), std::nullopt) << "the copy succeeds once the target is let go";
+    WriteFileBytes(target(), "old library");
+  }
+}
+
+// Virus scanners and search indexers open a file for a few milliseconds; that is not the host
+// running. An open file holds up the look at the target; a mapping that outlives its file handle
+// does not show there and holds up the rename instead.
+TEST_F(FilesTest, TargetLetGoWithinTheSecondIsReplaced) {
+  struct Row {
+    const char* label;
+    Hold hold;
+  };
+  const Row rows[] = {
+      {"open with share mode 0", OpenSharingNothing},
+      {"mapped for reading", MapForReading},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::optional<platform::RunError> error;
+    {
+      const LetGoLater holder(row.hold(target()), 300);
+      ASSERT_TRUE(holder.started());
+      error = Copy(source(), target());
+    }
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(ReadFileBytes(target()), "new library");
+    EXPECT_EQ(NamesIn(programs()), std::vector<std::wstring>{L"maintexten.dll"});
     WriteFileBytes(target(), "old library");
   }
 }
@@ -267,31 +251,92 @@ TEST_F(FilesTest, SetAttributesNormalReportsAMissingFileOrFolder) {
   }
 }
 
-// The target folder lies on a small drive that scripts/win32-tests mounts and names in
-// WIN32_TESTS_SMALL_DRIVE (for example X:); a copy larger than the free space must fail whole.
-TEST_F(FilesTest, DiskFullLeavesTheOldTargetAndNoTemporaryFile) {
-  wchar_t drive[8] = {};
-  if (GetEnvironmentVariableW(L"WIN32_TESTS_SMALL_DRIVE", drive, 8) == 0) {
-    GTEST_SKIP() << "no small drive: WIN32_TESTS_SMALL_DRIVE is not set (mounting a tmpfs needs root)";
+// A run that was ended in the middle of a copy (its window stopped answering during a slow copy
+// from a CD, and the user let Windows end it) leaves its temporary file beside the target. The
+// next copy into that folder removes it, and nothing that merely looks like it: not another
+// program's file, not a folder, not the temporary file of an installer that is still copying.
+TEST_F(FilesTest, CopyRemovesTheInstallersLeftoverTemporaryFilesAndNothingElse) {
+  const std::vector<std::wstring> leftovers{L"~merako8-cestina-00012345.tmp", L"~merako8-cestina-FFFFFFFF.tmp"};
+  const std::vector<std::wstring> lookAlikes{
+      L"~merako8-cestina-0000abcd.tmp",  L"~merako8-cestina-1234567.tmp", L"~merako8-cestina-123456789.tmp",
+      L"~merako8-cestina-0000ABCG.tmp",  L"~merako8-cestina-0000ABCD.dll", L"~merako8-cestina-0000ABCD.tmp.bak",
+      L"x~merako8-cestina-0000ABCD.tmp", L"~merako8-cestina-.tmp",         L"cs1A2B.tmp",
+  };
+  const std::wstring stillBeingWritten = L"~merako8-cestina-0BADF00D.tmp";
+  const std::wstring folderLookAlike = L"~merako8-cestina-0000FFFF.tmp";
+  for (const auto& name : leftovers) WriteFileBytes(programs() + L"\\" + name, "half a library");
+  for (const auto& name : lookAlikes) WriteFileBytes(programs() + L"\\" + name, "someone's file");
+  WriteFileBytes(programs() + L"\\" + stillBeingWritten, "half a library");
+  MakeFolder(programs() + L"\\" + folderLookAlike);
+  std::vector<std::wstring> expected = lookAlikes;
+  expected.insert(expected.end(), {stillBeingWritten, folderLookAlike, L"maintexten.dll"});
+  std::sort(expected.begin(), expected.end());
+
+  {
+    const FileHolder otherInstaller = OpenSharingNothing(programs() + L"\\" + stillBeingWritten);
+    EXPECT_EQ(Copy(source(), target()), std::nullopt);
   }
-  ULARGE_INTEGER freeBytes{};
-  ASSERT_TRUE(GetDiskFreeSpaceExW((std::wstring(drive) + L"\\").c_str(), &freeBytes, nullptr, nullptr));
-  const std::wstring smallPrograms = std::wstring(drive) + L"\\programs-" + std::to_wstring(GetCurrentProcessId());
-  const std::wstring smallTarget = smallPrograms + L"\\maintexten.dll";
-  MakeFolder(smallPrograms);
-  WriteFileBytes(smallTarget, "old library");
-  WriteFileBytes(source(), std::string(static_cast<std::size_t>(freeBytes.QuadPart) + 64 * 1024, 'x'));
 
-  const auto error = Copy(source(), smallTarget);
+  EXPECT_EQ(ReadFileBytes(target()), "new library");
+  EXPECT_EQ(NamesIn(programs()), expected);
+}
 
-  const std::string left = ReadFileBytes(smallTarget);
-  const std::vector<std::wstring> names = NamesIn(smallPrograms);
-  DeleteFileW(smallTarget.c_str());
-  RemoveDirectoryW(smallPrograms.c_str());
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, 61);
-  EXPECT_EQ(left, "old library");
-  EXPECT_EQ(names, std::vector<std::wstring>{L"maintexten.dll"});
+// The real copy as the contract that FakeFileSystem follows sets it up: each case in a folder of
+// its own, the unwritable folder and the small drive as scripts/win32-tests prepares them.
+class Win32ContractSide : public testing_support::ContractFileSystem {
+ public:
+  platform::FileSystem& files() override { return files_; }
+
+  std::wstring NewCaseFolder() override {
+    const std::wstring path = folder_ / (L"case" + std::to_wstring(++cases_));
+    MakeFolder(path);
+    return path;
+  }
+  void MakeFolder(const std::wstring& path) override { win32_testing::MakeFolder(path); }
+  void WriteFile(const std::wstring& path, const std::string& content) override { WriteFileBytes(path, content); }
+  void MakeReadOnly(const std::wstring& path) override {
+    EXPECT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+  void HoldOpen(const std::wstring& path) override { holders_.push_back(OpenSharingNothing(path)); }
+  void Map(const std::wstring& path) override { holders_.push_back(MapForReading(path)); }
+  void LetGo() override { holders_.clear(); }
+
+  std::optional<std::wstring> UnwritableFolder() override {
+    const auto host = win32_testing::UnwritableHost();
+    return host ? std::optional<std::wstring>(*host + L"\\programs") : std::nullopt;
+  }
+  std::optional<std::wstring> FolderOnASmallDisk() override {
+    const auto drive = win32_testing::SmallDrive();
+    if (!drive) return std::nullopt;
+    smallDiskFolders_.push_back(std::make_unique<TestFolder>(*drive + L"\\"));
+    return smallDiskFolders_.back()->path();
+  }
+  std::uint64_t FreeBytesOnTheSmallDisk() override {
+    ULARGE_INTEGER freeBytes{};
+    EXPECT_TRUE(GetDiskFreeSpaceExW((*win32_testing::SmallDrive() + L"\\").c_str(), &freeBytes, nullptr, nullptr));
+    return freeBytes.QuadPart;
+  }
+
+  std::optional<std::string> Content(const std::wstring& path) override {
+    const DWORD attributes = AttributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
+    return ReadFileBytes(path);
+  }
+  std::vector<std::wstring> NamesIn(const std::wstring& folder) override { return win32_testing::NamesIn(folder); }
+
+ private:
+  platform::Win32FileSystem files_;
+  TestFolder folder_;
+  std::vector<std::unique_ptr<TestFolder>> smallDiskFolders_;
+  std::vector<FileHolder> holders_;
+  int cases_ = 0;
+};
+
+TEST(FileSystemContract, Win32FileSystemKeepsTheContractThatTheFakeFollows) {
+  Win32ContractSide side;
+  for (const std::string& label : testing_support::ExpectCopyContract(side)) {
+    std::printf("[ NOT RUN  ] %s: this machine cannot set it up (see scripts/win32-tests)\n", label.c_str());
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/services_win.h"
 #include "registry/registry_api_win.h"
 #include "tests/support/fake_platform.h"
+#include "tests/win32/file_holders.h"
 #include "tests/win32/test_folder.h"
 
 namespace {
@@ -170,6 +171,46 @@ TEST_F(InstallationTest, TargetHeldOpenStopsWithTheRunningApplicationMessageAfte
   ExpectProgramsHold({Localised(L"810", L"MainTextEN.dll"), Localised(L"810", L"MediaText.dll"),
                       English(L"CaptionTextEn.dll")},
                      "en help");
+}
+
+// A virus scanner that looks at a library for a moment is not the host running.
+TEST_F(InstallationTest, LibraryHeldBrieflyByAScannerIsReplacedAllTheSame) {
+  SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
+  SetHostString(kInstallKey, L"update version", L"810");
+  {
+    const win32_testing::LetGoLater scanner(
+        win32_testing::OpenWithSharing(programs() + L"\\CaptionTextEn.dll", FILE_SHARE_READ), 300);
+    ASSERT_TRUE(scanner.started());
+    EXPECT_EQ(Run(), std::nullopt);
+  }
+
+  EXPECT_TRUE(messages_.shown().empty());
+  EXPECT_EQ(view_.caption, install::kSuccessText);
+  ExpectProgramsHold({Localised(L"810", L"MainTextEN.dll"), Localised(L"810", L"MediaText.dll"),
+                      Localised(L"810", L"CaptionTextEn.dll")},
+                     "cs help");
+}
+
+// Wine's GetTempFileNameW reports success in such a folder without making a file; the copy must
+// not take the missing temporary file for a missing installation file ("Nenalezen soubor").
+TEST_F(InstallationTest, ProgramsFolderThatMayNotBeWrittenStopsWithTheGenericAccessMessage) {
+  const auto unwritableHost = win32_testing::UnwritableHost();
+  if (!unwritableHost) GTEST_SKIP() << "no unwritable host: WIN32_TESTS_UNWRITABLE_HOST is not set";
+  SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
+  SetHostString(kInstallKey, L"update version", L"810");
+  SetHostString(kInstallKey, L"main path", *unwritableHost);
+  const std::wstring lockedPrograms = *unwritableHost + L"\\programs";
+  const std::vector<std::wstring> namesBefore = NamesIn(lockedPrograms);
+  const std::string libraryBefore = ReadFileBytes(lockedPrograms + L"\\maintexten.dll");
+
+  EXPECT_EQ(Run(), platform::ExitCode::kFailed);
+
+  ASSERT_EQ(messages_.shown().size(), 1u);
+  EXPECT_EQ(messages_.shown()[0].caption, kTitle);
+  EXPECT_EQ(messages_.shown()[0].flags, 0u);
+  EXPECT_EQ(messages_.shown()[0].text, L"Vyskytla se chyba: Chyba přístupu k souboru nebo složce s číslem 75");
+  EXPECT_EQ(NamesIn(lockedPrograms), namesBefore);
+  EXPECT_EQ(ReadFileBytes(lockedPrograms + L"\\maintexten.dll"), libraryBefore);
 }
 
 TEST_F(InstallationTest, MissingProgramsFolderStopsWithTheFolderMessageNamingTheMainPath) {

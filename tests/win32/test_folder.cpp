@@ -8,11 +8,16 @@
 namespace win32_testing {
 namespace {
 
-std::wstring UniqueFolderPath() {
-  static unsigned counter = 0;
+std::wstring TemporaryFolder() {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + L"w32t-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+  return temp;
+}
+
+std::wstring UniqueFolderPath(const std::wstring& parent) {
+  static unsigned counter = 0;
+  const std::wstring separator = parent.back() == L'\\' ? L"" : L"\\";
+  return parent + separator + L"w32t-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
 }
 
 void RemoveTree(const std::wstring& path) {
@@ -35,9 +40,18 @@ void RemoveTree(const std::wstring& path) {
   RemoveDirectoryW(path.c_str());
 }
 
+std::optional<std::wstring> EnvironmentValue(const wchar_t* name) {
+  wchar_t value[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  return std::wstring(value, length);
+}
+
 }  // namespace
 
-TestFolder::TestFolder() : path_(UniqueFolderPath()) { MakeFolder(path_); }
+TestFolder::TestFolder() : TestFolder(TemporaryFolder()) {}
+
+TestFolder::TestFolder(const std::wstring& parent) : path_(UniqueFolderPath(parent)) { MakeFolder(path_); }
 
 TestFolder::~TestFolder() { RemoveTree(path_); }
 
@@ -81,5 +95,9 @@ std::vector<std::wstring> NamesIn(const std::wstring& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::optional<std::wstring> SmallDrive() { return EnvironmentValue(L"WIN32_TESTS_SMALL_DRIVE"); }
+
+std::optional<std::wstring> UnwritableHost() { return EnvironmentValue(L"WIN32_TESTS_UNWRITABLE_HOST"); }
 
 }  // namespace win32_testing

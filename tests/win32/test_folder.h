@@ -2,16 +2,18 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace win32_testing {
 
-// A fresh folder under the Windows temporary folder, removed with everything in it (read-only
-// files included) when the test ends.
+// A fresh folder under the Windows temporary folder, or under the given one, removed with
+// everything in it (read-only files included) when the test ends.
 class TestFolder {
  public:
   TestFolder();
+  explicit TestFolder(const std::wstring& parent);
   ~TestFolder();
   TestFolder(const TestFolder&) = delete;
   TestFolder& operator=(const TestFolder&) = delete;
@@ -31,5 +33,12 @@ DWORD AttributesOf(const std::wstring& path);
 // The names of the files and folders directly inside a folder, sorted.
 std::vector<std::wstring> NamesIn(const std::wstring& folder);
 
+// What scripts/win32-tests prepares outside Wine, for tests that a Windows program cannot set up
+// alone; nothing when run otherwise.
+// A drive with little free space (a small tmpfs), such as X:.
+std::optional<std::wstring> SmallDrive();
+// A host folder whose programs folder may be read but not written (a Unix folder without write
+// permission for the user that runs Wine), holding maintexten.dll.
+std::optional<std::wstring> UnwritableHost();
 
 }  // namespace win32_testing

@@ -1,0 +1,207 @@
+#pragma once
+
+// What the installation relies on of FileSystem::CopyFileOver, as one table of cases. The
+// Windows-side tests run it against Win32FileSystem under Wine and the unit tests against
+// FakeFileSystem, so the double cannot drift from the real copy. The real copy decides the numbers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/run_error.h"
+#include "platform/services.h"
+
+namespace testing_support {
+
+// A file system under contract, with what each case needs to set itself up on it. Paths are
+// Windows paths; the names the cases use are lower case, as the double keeps them.
+class ContractFileSystem {
+ public:
+  virtual ~ContractFileSystem() = default;
+  virtual platform::FileSystem& files() = 0;
+
+  // A new empty folder, writable and on a disk with room, for one case.
+  virtual std::wstring NewCaseFolder() = 0;
+  virtual void MakeFolder(const std::wstring& path) = 0;
+  virtual void WriteFile(const std::wstring& path, const std::string& content) = 0;
+  virtual void MakeReadOnly(const std::wstring& path) = 0;
+  // Another program opens the file with share mode 0, or maps it into memory as a running
+  // program maps its libraries, and keeps it until LetGo.
+  virtual void HoldOpen(const std::wstring& path) = 0;
+  virtual void Map(const std::wstring& path) = 0;
+  virtual void LetGo() = 0;
+  // A folder that holds a file maintexten.dll and may be read but not written; nothing when this
+  // side cannot make one here.
+  virtual std::optional<std::wstring> UnwritableFolder() = 0;
+  // A new empty folder on a disk with little free space; nothing when this side has no such disk.
+  virtual std::optional<std::wstring> FolderOnASmallDisk() = 0;
+  virtual std::uint64_t FreeBytesOnTheSmallDisk() = 0;
+
+  // What the file holds; nothing when there is no file of that name.
+  virtual std::optional<std::string> Content(const std::wstring& path) = 0;
+  // The names of the files and folders directly inside a folder, sorted.
+  virtual std::vector<std::wstring> NamesIn(const std::wstring& folder) = 0;
+};
+
+enum class ContractSource { kPresent, kMissing, kInAMissingFolder, kLargerThanTheSmallDisk };
+enum class ContractFolder { kPresent, kMissing, kUnwritable, kOnTheSmallDisk };
+enum class ContractTarget { kAbsent, kPlain, kReadOnly, kHeldOpen, kReadOnlyAndHeldOpen, kMapped, kAFolder };
+
+struct CopyCase {
+  const char* label;
+  ContractSource source;
+  ContractFolder folder;
+  ContractTarget target;
+  std::int32_t number;  // the run-time error; 0 when the copy succeeds
+};
+
+inline std::vector<CopyCase> CopyCases() {
+  using S = ContractSource;
+  using F = ContractFolder;
+  using T = ContractTarget;
+  return {
+      {"existing target is replaced", S::kPresent, F::kPresent, T::kPlain, 0},
+      {"missing target is created", S::kPresent, F::kPresent, T::kAbsent, 0},
+      {"missing source", S::kMissing, F::kPresent, T::kPlain, 53},
+      {"source in a missing folder", S::kInAMissingFolder, F::kPresent, T::kPlain, 53},
+      {"missing target folder", S::kPresent, F::kMissing, T::kAbsent, 76},
+      {"missing source and target folder", S::kMissing, F::kMissing, T::kAbsent, 53},
+      {"read-only target", S::kPresent, F::kPresent, T::kReadOnly, 75},
+      {"target held open", S::kPresent, F::kPresent, T::kHeldOpen, 70},
+      {"read-only target held open", S::kPresent, F::kPresent, T::kReadOnlyAndHeldOpen, 75},
+      {"mapped target", S::kPresent, F::kPresent, T::kMapped, 70},
+      {"folder in the target's place", S::kPresent, F::kPresent, T::kAFolder, 75},
+      {"folder that may not be written", S::kPresent, F::kUnwritable, T::kPlain, 75},
+      {"full disk", S::kLargerThanTheSmallDisk, F::kOnTheSmallDisk, T::kPlain, 61},
+  };
+}
+
+namespace contract_detail {
+
+constexpr char kNew[] = "new library";
+constexpr char kOld[] = "old library";
+
+struct Scene {
+  std::wstring source;
+  std::wstring folder;
+  std::wstring target;
+};
+
+// Builds the case's media, target folder and target; nothing when this side cannot make that
+// folder.
+inline std::optional<Scene> Build(ContractFileSystem& side, const CopyCase& row) {
+  const std::wstring root = side.NewCaseFolder();
+  Scene scene;
+  switch (row.folder) {
+    case ContractFolder::kPresent:
+      scene.folder = root + L"\\programs";
+      side.MakeFolder(scene.folder);
+      break;
+    case ContractFolder::kMissing:
+      scene.folder = root + L"\\absent";
+      break;
+    case ContractFolder::kUnwritable: {
+      const auto folder = side.UnwritableFolder();
+      if (!folder) return std::nullopt;
+      scene.folder = *folder;
+      break;
+    }
+    case ContractFolder::kOnTheSmallDisk: {
+      const auto folder = side.FolderOnASmallDisk();
+      if (!folder) return std::nullopt;
+      scene.folder = *folder;
+      break;
+    }
+  }
+  scene.target = scene.folder + L"\\maintexten.dll";
+
+  const std::wstring media = root + L"\\media";
+  side.MakeFolder(media);
+  scene.source = media + L"\\maintexten.dll";
+  switch (row.source) {
+    case ContractSource::kPresent:
+      side.WriteFile(scene.source, kNew);
+      break;
+    case ContractSource::kMissing:
+      break;
+    case ContractSource::kInAMissingFolder:
+      scene.source = media + L"\\absent\\maintexten.dll";
+      break;
+    case ContractSource::kLargerThanTheSmallDisk:
+      side.WriteFile(scene.source, std::string(side.FreeBytesOnTheSmallDisk() + 64 * 1024, 'x'));
+      break;
+  }
+
+  // The unwritable folder comes with its target; every other folder gets one as the case says.
+  if (row.folder == ContractFolder::kUnwritable || row.target == ContractTarget::kAbsent) return scene;
+  if (row.target == ContractTarget::kAFolder) {
+    side.MakeFolder(scene.target);
+    return scene;
+  }
+  side.WriteFile(scene.target, kOld);
+  if (row.target == ContractTarget::kReadOnly || row.target == ContractTarget::kReadOnlyAndHeldOpen) {
+    side.MakeReadOnly(scene.target);
+  }
+  return scene;
+}
+
+// Another program takes hold of the target, as the case says, until LetGo.
+inline void Hold(ContractFileSystem& side, const CopyCase& row, const Scene& scene) {
+  if (row.target == ContractTarget::kHeldOpen || row.target == ContractTarget::kReadOnlyAndHeldOpen) {
+    side.HoldOpen(scene.target);
+  }
+  if (row.target == ContractTarget::kMapped) side.Map(scene.target);
+}
+
+inline std::optional<platform::RunError> CopyAndCatch(ContractFileSystem& side, const Scene& scene) {
+  try {
+    side.files().CopyFileOver(scene.source, scene.target);
+  } catch (const platform::RunError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+}  // namespace contract_detail
+
+// Runs every case against the side. A success leaves the source's content in the target and
+// nothing else new in its folder; a failure leaves the target and its folder as they were, with
+// no temporary file. Gives the labels of the cases that this side could not set up.
+inline std::vector<std::string> ExpectCopyContract(ContractFileSystem& side) {
+  using namespace contract_detail;
+  std::vector<std::string> notRun;
+  for (const CopyCase& row : CopyCases()) {
+    SCOPED_TRACE(row.label);
+    const std::optional<Scene> scene = Build(side, row);
+    if (!scene) {
+      notRun.push_back(row.label);
+      continue;
+    }
+    const std::optional<std::string> before = side.Content(scene->target);
+    std::vector<std::wstring> namesBefore = side.NamesIn(scene->folder);
+
+    Hold(side, row, *scene);
+    const std::optional<platform::RunError> error = CopyAndCatch(side, *scene);
+    side.LetGo();
+
+    EXPECT_EQ(error ? error->number : 0, row.number);
+    if (error) {
+      EXPECT_EQ(error->description, platform::DescribeRunError(error->number));
+    }
+    if (row.number == 0) {
+      EXPECT_EQ(side.Content(scene->target), std::optional<std::string>(kNew));
+      if (!before) namesBefore.push_back(L"maintexten.dll");
+      std::sort(namesBefore.begin(), namesBefore.end());
+    } else {
+      EXPECT_EQ(side.Content(scene->target), before);
+    }
+    EXPECT_EQ(side.NamesIn(scene->folder), namesBefore) << "a temporary file left behind, or the target lost";
+  }
+  return notRun;
+}
+
+}  // namespace testing_support
