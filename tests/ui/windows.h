@@ -54,5 +54,7 @@ void CloseBySystemMenu(HWND window);
 void CloseByMessage(HWND window);
 // Types Alt with a letter on the keyboard; it goes to the foreground window.
 void PressAltWith(char letter);
+// Presses Tab on the keyboard, or Shift+Tab when backwards; it goes to the foreground window.
+void PressTab(bool backwards);
 
 }  // namespace ui_test
