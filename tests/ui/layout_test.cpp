@@ -102,9 +102,9 @@ void ExpectFixedDialogFrame(HWND window, int dpi) {
   EXPECT_EQ(client.cy, Pixels(kClientTwips.cy, dpi));
 }
 
-// Every edge is its twips from the client corner in pixels, rather than each size on its own: so
-// controls that meet in twips meet in pixels at any DPI, and a size may differ by a pixel with its
-// place where the DPI does not divide the twips evenly.
+// Every edge is its twips from the client corner in pixels, rather than each size on its own, so
+// that controls which meet in twips meet in pixels at any DPI. Where the DPI does not divide the
+// twips evenly, a control's size in pixels may then vary by one with its place.
 template <size_t N>
 void ExpectLayout(HWND window, const ControlLayout (&layout)[N], int dpi, const ControlLayout* frame = nullptr) {
   ExpectFixedDialogFrame(window, dpi);
