@@ -1,14 +1,15 @@
-// The layout of both windows, against the tables they were designed from (in twips).
+// The layout of both windows, against the tables they were designed from (in twips), at the usual
+// screen DPI and at 144, where every twip count must scale and nothing may stay at its 96 DPI size.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/ui/installer_test.h"
-#include "tests/ui/unique_handle.h"
+#include "tests/ui/screen_dpi.h"
 
 namespace ui_test {
 namespace {
 
-constexpr int kDpi = 96;
 constexpr int kTwipsPerInch = 1440;
 constexpr SIZE kClientTwips{5850, 3915};
 
@@ -59,7 +60,8 @@ const ControlLayout kCompletionLayout[] = {
     {"Image1", L"Static", L"", TextMatch::kExact, Origin::kWindowClient, 1800, 0, 4065, 3960},
 };
 
-int Pixels(int twips) { return MulDiv(twips, kDpi, kTwipsPerInch); }
+// 15 twips a pixel at 96 DPI, 10 at 144.
+int Pixels(int twips, int dpi) { return MulDiv(twips, dpi, kTwipsPerInch); }
 
 bool TextFits(const ControlLayout& control, const std::wstring& text) {
   const std::wstring expected = control.text;
@@ -83,68 +85,79 @@ HWND FindRow(HWND window, const ControlLayout (&layout)[N], size_t row) {
   return nullptr;
 }
 
-POINT OriginOf(Origin origin, HWND window, HWND frame) {
-  if (origin == Origin::kFrame) {
-    const RECT outer = OuterRect(frame);
-    return {outer.left, outer.top};
-  }
-  POINT clientOrigin{0, 0};
-  ClientToScreen(window, &clientOrigin);
-  return clientOrigin;
+// The corner of the row in twips from the window's client corner: a row inside the frame is placed
+// by the frame's corner.
+POINT TwipsCorner(const ControlLayout& control, const ControlLayout* frame) {
+  if (control.origin == Origin::kFrame) return {frame->left + control.left, frame->top + control.top};
+  return {control.left, control.top};
 }
 
-void ExpectFixedDialogFrame(HWND window) {
+void ExpectFixedDialogFrame(HWND window, int dpi) {
   const LONG_PTR style = StyleOf(window);
   EXPECT_EQ(style & WS_THICKFRAME, 0) << "the window must not be resizable";
   EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
   EXPECT_NE(style & WS_SYSMENU, 0) << "the close box comes with the system menu";
   const SIZE client = ClientSize(window);
-  EXPECT_EQ(client.cx, Pixels(kClientTwips.cx));
-  EXPECT_EQ(client.cy, Pixels(kClientTwips.cy));
+  EXPECT_EQ(client.cx, Pixels(kClientTwips.cx, dpi));
+  EXPECT_EQ(client.cy, Pixels(kClientTwips.cy, dpi));
 }
 
+// Every edge is its twips from the client corner in pixels, rather than each size on its own, so
+// that controls which meet in twips meet in pixels at any DPI. Where the DPI does not divide the
+// twips evenly, a control's size in pixels may then vary by one with its place.
 template <size_t N>
-void ExpectLayout(HWND window, const ControlLayout (&layout)[N], HWND frame = nullptr) {
-  ExpectFixedDialogFrame(window);
+void ExpectLayout(HWND window, const ControlLayout (&layout)[N], int dpi, const ControlLayout* frame = nullptr) {
+  ExpectFixedDialogFrame(window, dpi);
+  POINT client{0, 0};
+  ClientToScreen(window, &client);
   for (size_t row = 0; row < N; ++row) {
     const ControlLayout& control = layout[row];
     SCOPED_TRACE(control.name);
     const HWND found = FindRow(window, layout, row);
     ASSERT_NE(found, nullptr) << "no such control";
-    const POINT origin = OriginOf(control.origin, window, frame);
+    const POINT corner = TwipsCorner(control, frame);
     const RECT rect = OuterRect(found);
-    EXPECT_EQ(rect.left - origin.x, Pixels(control.left));
-    EXPECT_EQ(rect.top - origin.y, Pixels(control.top));
-    EXPECT_EQ(rect.right - rect.left, Pixels(control.width));
-    EXPECT_EQ(rect.bottom - rect.top, Pixels(control.height));
+    EXPECT_EQ(rect.left - client.x, Pixels(corner.x, dpi));
+    EXPECT_EQ(rect.top - client.y, Pixels(corner.y, dpi));
+    EXPECT_EQ(rect.right - client.x, Pixels(corner.x + control.width, dpi));
+    EXPECT_EQ(rect.bottom - client.y, Pixels(corner.y + control.height, dpi));
   }
 }
 
-class LayoutTest : public InstallerTest {
+// Each test runs at the screen DPI of its parameter. Under Wine the installer takes the DPI the
+// test sets as it starts; Windows keeps the DPI of the session, so there only its own DPI runs.
+class LayoutTest : public InstallerTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
+    if (RunsUnderWine()) {
+      dpi_.emplace(GetParam());
+    } else if (GetParam() != SessionDpi()) {
+      GTEST_SKIP() << "Windows keeps the session's screen DPI, " << SessionDpi() << ", until the next logon";
+    }
     InstallerTest::SetUp();
-    ScreenDc screen;
-    // Twips meet pixels at 15 to 1 only there; the tables below are checked at that density.
-    ASSERT_EQ(GetDeviceCaps(screen.get(), LOGPIXELSX), kDpi);
   }
+
+  std::optional<ScreenDpiSetting> dpi_;
 };
 
 // Both windows are found by their titles, so the titles are checked on the way.
-TEST_F(LayoutTest, WelcomeWindowMatchesItsTable) {
+TEST_P(LayoutTest, WelcomeWindowMatchesItsTable) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   constexpr size_t kFrame1Row = 1;
-  ExpectLayout(welcome_.window, kWelcomeLayout, FindRow(welcome_.window, kWelcomeLayout, kFrame1Row));
+  ExpectLayout(welcome_.window, kWelcomeLayout, GetParam(), &kWelcomeLayout[kFrame1Row]);
 }
 
-TEST_F(LayoutTest, CompletionWindowMatchesItsTable) {
+TEST_P(LayoutTest, CompletionWindowMatchesItsTable) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   ASSERT_NO_FATAL_FAILURE(Agree());
   Click(welcome_.install);
   const HWND completion = WaitForCompletionWindow();
   ASSERT_NE(completion, nullptr);
-  ExpectLayout(completion, kCompletionLayout);
+  ExpectLayout(completion, kCompletionLayout, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(AtEachDpi, LayoutTest, ::testing::Values(96, 144),
+                         [](const ::testing::TestParamInfo<int>& row) { return "Dpi" + std::to_string(row.param); });
 
 }  // namespace
 }  // namespace ui_test

@@ -1,5 +1,7 @@
-// The welcome window on its own: the agreement gate, the version box and the exit question.
+// The welcome window on its own: the agreement gate, the Tab path, the version box and the exit
+// question.
 #include <string>
+#include <vector>
 
 #include "platform/services.h"
 #include "tests/ui/installer_test.h"
@@ -50,6 +52,48 @@ TEST_F(WelcomeWindowTest, AgreementBoxGatesTheInstallButton) {
     step.act(welcome_);
     const WelcomeState expected = Expected(step.agreed, welcome_.*step.focus);
     EXPECT_EQ(WaitForState(expected), expected);
+  }
+}
+
+// Where the focus goes with each press of Tab (or Shift+Tab), from where the first control names.
+struct TabPath {
+  const char* name;
+  bool agreed;
+  bool backwards;
+  std::vector<HWND WelcomeWindow::*> focus;
+};
+
+// In Tab order: agreement box, install, exit, version. The install button, disabled until the user
+// agrees, is passed over. Each path ends where it began, and the next begins there (or, after the
+// click that ticks the box, on the install button).
+const TabPath kTabPaths[] = {
+    {"Tab, not agreed", false, false,
+     {&WelcomeWindow::agree, &WelcomeWindow::exit, &WelcomeWindow::version, &WelcomeWindow::agree}},
+    {"Shift+Tab, not agreed", false, true,
+     {&WelcomeWindow::agree, &WelcomeWindow::version, &WelcomeWindow::exit, &WelcomeWindow::agree}},
+    {"Tab, agreed", true, false,
+     {&WelcomeWindow::install, &WelcomeWindow::exit, &WelcomeWindow::version, &WelcomeWindow::agree,
+      &WelcomeWindow::install}},
+    {"Shift+Tab, agreed", true, true,
+     {&WelcomeWindow::install, &WelcomeWindow::agree, &WelcomeWindow::version, &WelcomeWindow::exit,
+      &WelcomeWindow::install}},
+};
+
+TEST_F(WelcomeWindowTest, TabAndShiftTabGoRoundTheControlsInTheirOrder) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == welcome_.window; }))
+      << "the key presses need the welcome window in front";
+  for (const TabPath& path : kTabPaths) {
+    SCOPED_TRACE(path.name);
+    if (IsChecked(welcome_.agree) != path.agreed) Click(welcome_.agree);
+    const WelcomeState start = Expected(path.agreed, welcome_.*path.focus.front());
+    ASSERT_EQ(WaitForState(start), start) << "the path does not begin where it should";
+    for (size_t press = 1; press < path.focus.size(); ++press) {
+      SCOPED_TRACE("press " + std::to_string(press));
+      PressTab(path.backwards);
+      const WelcomeState expected = Expected(path.agreed, welcome_.*path.focus[press]);
+      ASSERT_EQ(WaitForState(expected), expected);
+    }
   }
 }
 

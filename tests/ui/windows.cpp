@@ -18,6 +18,18 @@ INPUT KeyEvent(WORD virtualKey, bool release) {
   return input;
 }
 
+constexpr WORD kNoKey = 0;
+
+// Presses the key, with the held key (Alt, Shift) down around it unless it is kNoKey.
+void TypeKey(WORD key, WORD heldKey) {
+  std::vector<INPUT> keys;
+  if (heldKey != kNoKey) keys.push_back(KeyEvent(heldKey, false));
+  keys.push_back(KeyEvent(key, false));
+  keys.push_back(KeyEvent(key, true));
+  if (heldKey != kNoKey) keys.push_back(KeyEvent(heldKey, true));
+  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
 }  // namespace
 
 LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -103,11 +115,9 @@ void CloseBySystemMenu(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLO
 
 void CloseByMessage(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
 
-void PressAltWith(char letter) {
-  INPUT keys[] = {KeyEvent(VK_MENU, false), KeyEvent(static_cast<WORD>(letter), false),
-                  KeyEvent(static_cast<WORD>(letter), true), KeyEvent(VK_MENU, true)};
-  SendInput(4, keys, sizeof(INPUT));
-}
+void PressAltWith(char letter) { TypeKey(static_cast<WORD>(letter), VK_MENU); }
+
+void PressTab(bool backwards) { TypeKey(VK_TAB, backwards ? VK_SHIFT : kNoKey); }
 
 ForeignWindow::ForeignWindow()
     : created_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_(CreateThread(nullptr, 0, Serve, this, 0, nullptr)) {

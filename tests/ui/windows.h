@@ -56,6 +56,8 @@ void CloseBySystemMenu(HWND window);
 void CloseByMessage(HWND window);
 // Types Alt with a letter on the keyboard; it goes to the foreground window.
 void PressAltWith(char letter);
+// Presses Tab on the keyboard, or Shift+Tab when backwards; it goes to the foreground window.
+void PressTab(bool backwards);
 
 // A window of another program in front of the installer: a top-level window of this process,
 // served by a thread of its own so that it answers the messages activation sends it.

@@ -1,5 +1,6 @@
 """Checks the shipped 32-bit installer executable: what Windows XP needs to start it, what it may
-load, and the resources that Windows shows about it (version, manifest, icon).
+load, and the resources that Windows shows about it (version, manifest, icon). Each imported
+function must be one that Windows XP SP3 has, by the table in import_versions.py.
 
 usage: check_exe.py [--self-test] EXE
 Prints one line per check, ok or FAILED, then "check-exe: N passed, M failed"; exits 1 on a failure.
@@ -10,6 +11,7 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
+import import_versions
 import pe_file
 import self_test
 
@@ -73,26 +75,66 @@ def _check_headers(pe, report):
 
 def _check_imports(pe, report):
     try:
-        dlls = pe.imported_dlls()
+        imports = pe.imported_functions()
     except (pe_file.PeError, IndexError, ValueError) as error:
         report.add("imports only system DLLs", False, str(error))
         return
+    dlls = pe.imported_dlls()
     foreign = [dll for dll in dlls if dll.lower() not in ALLOWED_DLLS]
     report.add("imports only system DLLs", not foreign,
                ("not allowed: " + ", ".join(foreign)) if foreign else ", ".join(dlls))
-    # A second reader of the same tables, so that a fault of this one cannot hide a DLL.
-    listed = _objdump_dlls(pe)
-    report.add("objdump lists the same DLLs", sorted(listed) == sorted(dlls),
-               "objdump: %s; this reader: %s" % (", ".join(listed), ", ".join(dlls)))
+    # A DLL that is not allowed has failed already; what it exports is no matter of Windows.
+    faults = _version_faults([(dll, function) for dll, function in imports if dll.lower() in ALLOWED_DLLS])
+    report.add("imports exist on Windows XP SP3", not faults, "; ".join(faults))
+    # A second reader of the same tables, so that a fault of this one cannot hide an import.
+    listed = _objdump_imports(pe)
+    report.add("objdump lists the same imports", sorted(listed) == sorted(imports),
+               _difference(listed, imports))
 
 
-def _objdump_dlls(pe):
+def _version_faults(imports):
+    """What keeps the imports from loading on Windows XP SP3, by kind; empty when nothing does."""
+    unlisted, too_new, unknown = [], [], []
+    for dll, function in imports:
+        name = "%s!%s" % (dll, function)
+        release = import_versions.INTRODUCED.get(dll.lower(), {}).get(function)
+        if release is None:
+            unlisted.append(name)
+        elif release not in import_versions.ON_WINDOWS_XP_SP3:
+            unknown.append("%s (%s)" % (name, release))
+        elif not import_versions.ON_WINDOWS_XP_SP3[release]:
+            too_new.append("%s (%s)" % (name, release))
+    table = "tools/pe_check/import_versions.py"
+    groups = [("not in %s; look up the Windows release that introduced each and add it" % table, unlisted),
+              ("newer than Windows XP SP3; look them up at run time instead", too_new),
+              ("with a release that %s does not know" % table, unknown)]
+    return ["%s: %s" % (label, ", ".join(names)) for label, names in groups if names]
+
+
+def _objdump_imports(pe):
+    """(DLL, function) for each import as objdump reads it; ordinals written as this reader does."""
     objdump = "x86_64-w64-mingw32-objdump" if pe.is_pe32_plus else "i686-w64-mingw32-objdump"
     try:
         dump = subprocess.run([objdump, "-p", pe.path], capture_output=True, text=True, check=True)
     except (OSError, subprocess.CalledProcessError) as error:
-        return ["objdump failed: %s" % error]
-    return re.findall(r"^\s*DLL Name: (\S+)", dump.stdout, re.MULTILINE)
+        return [("objdump failed", str(error))]
+    imports = []
+    for table in re.split(r"^\s*DLL Name: ", dump.stdout, flags=re.MULTILINE)[1:]:
+        dll, _, rest = table.partition("\n")
+        # One line per function: its table entry, the hint or ordinal, the name or "<none>".
+        for ordinal, name in re.findall(r"^\t[0-9a-f]+\t\s*(\d+)\s+(\S+)$", rest.split("\n\n")[0], re.MULTILINE):
+            imports.append((dll.strip(), "#" + ordinal if name == "<none>" else name))
+    return imports
+
+
+def _difference(objdump_imports, own_imports):
+    only_objdump = sorted(set(objdump_imports) - set(own_imports))
+    only_own = sorted(set(own_imports) - set(objdump_imports))
+    return "only objdump: %s; only this reader: %s" % (_joined(only_objdump), _joined(only_own))
+
+
+def _joined(imports):
+    return ", ".join("%s!%s" % pair for pair in imports) or "none"
 
 
 def _resources_of_type(resources, type_id):

@@ -103,26 +103,51 @@ class PeFile:
 
     def imported_dlls(self):
         """Names of the DLLs in the import and delay-import tables, as written in the file."""
-        names = []
+        return [dll for dll, _ in self._import_descriptors()]
+
+    def imported_functions(self):
+        """(DLL, function) for every function imported by the import and delay-import tables, in
+        the file's order; a function imported by ordinal is written "#" and its ordinal."""
+        return [(dll, function) for dll, lookup_table in self._import_descriptors()
+                for function in self._lookup_table(lookup_table)]
+
+    def _import_descriptors(self):
+        """(DLL name, address of its table of imported names) for each DLL the file imports from."""
+        found = []
         rva, size = self._directory(IMPORT_DIRECTORY)
         if rva and size:
             entry = self.offset_of(rva)
             while True:
-                name_rva = self._u32(entry + 12)
+                names, _, _, name_rva = struct.unpack_from("<IIII", self.data, entry)
                 if name_rva == 0:
                     break
-                names.append(self._c_string(name_rva))
+                found.append((self._c_string(name_rva), names))
                 entry += 20
         rva, size = self._directory(DELAY_IMPORT_DIRECTORY)
         if rva and size:
             entry = self.offset_of(rva)
             while True:
-                name_rva = self._u32(entry + 4)
+                # The current form of the descriptor, whose addresses are relative to the image.
+                _, name_rva, _, _, names = struct.unpack_from("<IIIII", self.data, entry)
                 if name_rva == 0:
                     break
-                names.append(self._c_string(name_rva))
+                found.append((self._c_string(name_rva), names))
                 entry += 32
-        return names
+        return found
+
+    def _lookup_table(self, rva):
+        """The functions a table of imported names lists: by name, or "#" and the ordinal."""
+        width, by_ordinal = (8, 1 << 63) if self.is_pe32_plus else (4, 1 << 31)
+        offset = self.offset_of(rva)
+        functions = []
+        while True:
+            entry = int.from_bytes(self.data[offset:offset + width], "little")
+            if entry == 0:
+                break
+            # A name entry points at a two-byte hint followed by the name.
+            functions.append("#%d" % (entry & 0xFFFF) if entry & by_ordinal else self._c_string(entry + 2))
+            offset += width
+        return functions
 
     def resources(self):
         """Every resource as a dict: (type, name, language) -> bytes. Named entries keep their name."""

@@ -49,25 +49,48 @@ C_PROGRAM = "#include <windows.h>\nint main(void) { return MessageBoxW(0, L\"fix
 CPP_PROGRAM = ("#include <windows.h>\n#include <string>\n"
                "int main() { std::string text = std::to_string(GetTickCount());\n"
                "  return MessageBoxA(0, text.c_str(), \"fixture\", 0); }\n")
+# Imports GetTickCount64, which came with Windows Vista and is listed as such.
+VISTA_PROGRAM = ("#define _WIN32_WINNT 0x0600\n#include <windows.h>\n"
+                 "int main(void) { return (int)GetTickCount64(); }\n")
+# Imports Beep, a function of every Windows that the table of imports does not list.
+UNLISTED_PROGRAM = "#include <windows.h>\nint main(void) { return Beep(440, 1); }\n"
+# Imports InitCommonControls by its ordinal 17 alone, through the import library below.
+ORDINAL_PROGRAM = ("#include <windows.h>\n#include <commctrl.h>\n"
+                   "int main(void) { InitCommonControls(); return 0; }\n")
+ORDINAL_IMPORT = "LIBRARY comctl32.dll\nEXPORTS\nInitCommonControls@0 @17 NONAME\n"
 
 GOOD = {"prefix": "i686-w64-mingw32", "program": C_PROGRAM, "link": ["-mwindows", "-static"],
         "icon": '1 ICON "fixture.ico"', "file_version": "1,0,0,7", "company": "DUNVEL, s.r.o.",
-        "translation": "0x0409", "level": "requireAdministrator"}
+        "translation": "0x0409", "level": "requireAdministrator", "import_library": None}
 
 # (what is wrong, how the executable differs from a good one, the check that must fail)
 CASES = [
     ("right in every respect", {}, []),
-    ("x86-64 build", {"prefix": "x86_64-w64-mingw32"}, ["machine i386", "subsystem version at most 5.1"]),
+    # Its start-up code imports what the 32-bit msvcrt.dll does not export (__C_specific_handler).
+    ("x86-64 build", {"prefix": "x86_64-w64-mingw32"},
+     ["machine i386", "subsystem version at most 5.1", "imports exist on Windows XP SP3"]),
     ("console program", {"link": ["-mconsole", "-static"]}, ["Windows GUI subsystem"]),
     ("subsystem version 6.0", {"link": ["-mwindows", "-static", "-Wl,--subsystem,windows:6.0"]},
      ["subsystem version at most 5.1"]),
     ("C++ run time as DLLs", {"program": CPP_PROGRAM, "link": ["-mwindows"]}, ["imports only system DLLs"]),
+    ("a function of Windows Vista", {"program": VISTA_PROGRAM}, ["imports exist on Windows XP SP3"]),
+    ("a function missing from the table", {"program": UNLISTED_PROGRAM}, ["imports exist on Windows XP SP3"]),
+    ("an ordinal missing from the table", {"program": ORDINAL_PROGRAM, "import_library": ORDINAL_IMPORT},
+     ["imports exist on Windows XP SP3"]),
     ("file version 1.0.0.8", {"file_version": "1,0,0,8"}, ["FILEVERSION 1.0.0.7"]),
     ("other company", {"company": "DUNVEL s.r.o."}, ['CompanyName "DUNVEL, s.r.o."']),
     ("Czech translation", {"translation": "0x0405"}, ["Translation 0x0409/1200"]),
     ("manifest asInvoker", {"level": "asInvoker"}, ["manifest 1 requires administrator"]),
     ("no icon", {"icon": ""}, ["icon group with its icons"]),
 ]
+
+# What a failure must say where its reason matters: a listed function of Vista must fail for its
+# release, not because it went missing from the table, and an ordinal must be read as one.
+EXPECTED_DETAILS = {
+    "a function of Windows Vista": "look them up at run time instead: KERNEL32.dll!GetTickCount64 (Windows Vista)",
+    "a function missing from the table": "introduced each and add it: KERNEL32.dll!Beep",
+    "an ordinal missing from the table": "introduced each and add it: comctl32.dll!#17",
+}
 
 
 def write_icon(path):
@@ -93,7 +116,12 @@ def build(folder, name, settings):
     compiler = prefix + ("-g++" if is_cpp else "-gcc")
     run = lambda command: subprocess.run(command, cwd=folder, check=True, capture_output=True, text=True)
     run([prefix + "-windres", name + ".rc", "-O", "coff", "-o", name + ".res.o"])
-    run([compiler, "-Os", source, name + ".res.o", "-o", name + ".exe"] + settings["link"])
+    libraries = []
+    if settings["import_library"]:
+        write(name + ".def", settings["import_library"])
+        run([prefix + "-dlltool", "--input-def", name + ".def", "--output-lib", "lib%s.a" % name, "-k"])
+        libraries = ["-L.", "-l" + name]
+    run([compiler, "-Os", source, name + ".res.o", "-o", name + ".exe"] + libraries + settings["link"])
     return os.path.join(folder, name + ".exe")
 
 
@@ -102,8 +130,13 @@ def judge(check, folder, number):
     fault, changes, expected = CASES[number]
     label = "self-test, %s: %s" % (fault, "all checks pass" if not expected else "fails " + ", ".join(expected))
     try:
-        failing = check(build(folder, "case%d" % number, {**GOOD, **changes})).failed_names()
+        report = check(build(folder, "case%d" % number, {**GOOD, **changes}))
+        failing = report.failed_names()
         detail = "" if failing == expected else "failed: %s" % (", ".join(failing) or "nothing")
+        wanted = EXPECTED_DETAILS.get(fault)
+        said = " ".join(said for _, passed, said in report.results if not passed)
+        if not detail and wanted and wanted not in said:
+            detail = "the failure does not say %r but %r" % (wanted, said)
     except subprocess.CalledProcessError as error:
         detail = "could not build: %s" % (error.stderr.strip() or error)
     return "%-8s%s%s" % ("FAILED" if detail else "ok", label, "   (" + detail + ")" if detail else ""), not detail
