@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "app/twips.h"
+
 namespace app {
 namespace {
 
@@ -9,7 +11,6 @@ constexpr FontDescription kSymbol{L"Symbol", 975, FW_NORMAL, SYMBOL_CHARSET};
 constexpr FontDescription kSignFallback{L"Tahoma", 975, FW_NORMAL, DEFAULT_CHARSET};
 constexpr wchar_t kSymbolCopyright[] = L"\x00E3";  // the sign © in the Symbol font's encoding
 constexpr wchar_t kUnicodeCopyright[] = L"\x00A9";
-constexpr int kHundredthsPerInch = 7200;  // 72 points to the inch
 
 // Whether the font mapper gave the face that was asked for rather than a stand-in, and that face
 // has a glyph for the text (not every Symbol font has the sign at 0xE3).
@@ -28,7 +29,7 @@ bool DrawsWithFace(HFONT font, const wchar_t* face, const wchar_t* text) {
 
 Font CreateFontAt(const FontDescription& wanted, int dpi) {
   LOGFONTW font = {};
-  font.lfHeight = -MulDiv(wanted.hundredthsOfPoint, dpi, kHundredthsPerInch);
+  font.lfHeight = -FontPixelHeight(wanted.hundredthsOfPoint, dpi);
   font.lfWeight = wanted.weight;
   font.lfCharSet = wanted.charset;
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;

@@ -27,6 +27,11 @@ int PositionToPixels(float twips, int dpi) {
 
 int ArtworkPixels(int designPixels, int dpi) { return MulDivRounded(designPixels, dpi, kDesignDpi); }
 
+int FontPixelHeight(int hundredthsOfPoint, int dpi) {
+  constexpr int kHundredthsPerInch = 7200;  // 72 points to the inch
+  return static_cast<int>(static_cast<std::int64_t>(hundredthsOfPoint) * dpi / kHundredthsPerInch);
+}
+
 float CentredPosition(float screenTwips, float windowTwips) {
   return std::trunc((screenTwips - windowTwips) / 2.0f);
 }

@@ -13,6 +13,10 @@ float PixelsToTwips(int pixels, int dpi);
 int PositionToPixels(float twips, int dpi);
 // An artwork extent, drawn pixel for pixel at 96 DPI, at that DPI.
 int ArtworkPixels(int designPixels, int dpi);
+// The pixel height of a font of that size (in hundredths of a point) at that DPI, rounded down:
+// the controls grow exactly with the DPI, and text that grew by the rounding more than they did
+// wraps onto a line that its label has no room for.
+int FontPixelHeight(int hundredthsOfPoint, int dpi);
 
 // Where a window of that outer extent starts when it is centred on a screen of that extent,
 // both in twips: the half-difference truncated toward zero (-7.5 gives -7).

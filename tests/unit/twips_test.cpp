@@ -20,6 +20,23 @@ TEST(Twips, LayoutValuesBecomePixelsAsMulDivRoundsThem) {
   }
 }
 
+// Text must never grow faster than the controls laid out for it: a font that came out half a pixel
+// taller at 144 DPI wrapped the support line of the completion window onto a third line, cut off.
+TEST(Twips, FontHeightsRoundDownSoTextGrowsNoFasterThanItsControls) {
+  struct Case {
+    int hundredthsOfPoint;
+    int dpi;
+    int pixels;
+  };
+  const Case cases[] = {
+      {825, 96, 11}, {825, 120, 13}, {825, 144, 16}, {825, 192, 22}, {975, 96, 13}, {975, 144, 19},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(testing::Message() << row.hundredthsOfPoint << " hundredths of a point at " << row.dpi << " DPI");
+    EXPECT_EQ(app::FontPixelHeight(row.hundredthsOfPoint, row.dpi), row.pixels);
+  }
+}
+
 TEST(Twips, CentringTruncatesTheHalfDifferenceTowardZero) {
   struct Case {
     float screen;
