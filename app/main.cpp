@@ -6,6 +6,7 @@
 #include "app/form_window.h"
 #include "app/ghosting.h"
 #include "app/message_loop.h"
+#include "app/system_function.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
 #include "install/step_guard.h"
@@ -25,10 +26,10 @@ namespace {
 // dependency finds version 6 in the side-by-side store and its own loads find the system's DLLs.
 void RegisterControlClasses() {
   using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  // Never freed: its window classes serve the program's windows until the process ends.
   const HMODULE commonControls = LoadLibraryW(L"comctl32.dll");
-  if (commonControls == nullptr) return;
-  const auto initCommonControlsEx = reinterpret_cast<InitCommonControlsExFunction>(
-      reinterpret_cast<void (*)()>(GetProcAddress(commonControls, "InitCommonControlsEx")));
+  const auto initCommonControlsEx =
+      app::FunctionOf<InitCommonControlsExFunction>(commonControls, "InitCommonControlsEx");
   if (initCommonControlsEx == nullptr) return;
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES};
   initCommonControlsEx(&classes);

@@ -4,14 +4,19 @@
 
 namespace app {
 
-// A function of a system DLL that older Windows versions lack, looked up at run time;
-// nullptr where the system does not have it. The DLL must already be loaded (kernel32, user32).
+// A function of a loaded DLL, looked up at run time; nullptr where the DLL lacks it.
+template <typename Function>
+Function FunctionOf(HMODULE module, const char* name) {
+  if (module == nullptr) return nullptr;
+  // Through the generic function type: FARPROC itself does not convert to a typed pointer cleanly.
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// A function of a system DLL that older Windows versions lack, looked up at run time; nullptr where
+// the system does not have it. The DLL must already be loaded (kernel32, user32).
 template <typename Function>
 Function SystemFunction(const wchar_t* module, const char* name) {
-  const HMODULE handle = GetModuleHandleW(module);
-  if (handle == nullptr) return nullptr;
-  // Through the generic function type: FARPROC itself does not convert to a typed pointer cleanly.
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
+  return FunctionOf<Function>(GetModuleHandleW(module), name);
 }
 
 }  // namespace app
