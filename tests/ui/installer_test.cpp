@@ -74,22 +74,27 @@ void InstallerTest::Agree() {
       << "ticking the agreement box did not enable the install button";
 }
 
+// Both may come at the end of an installation, so both wait as long as one may take.
 HWND InstallerTest::WaitForMessageBox() const {
-  return WaitFor([&]() -> HWND {
-    for (HWND window : VisibleTopLevelWindows(installer_->id())) {
-      if (IsMessageBox(window)) return window;
-    }
-    return nullptr;
-  });
+  return WaitFor(
+      [&]() -> HWND {
+        for (HWND window : VisibleTopLevelWindows(installer_->id())) {
+          if (IsMessageBox(window)) return window;
+        }
+        return nullptr;
+      },
+      kInstallationPatience);
 }
 
 HWND InstallerTest::WaitForCompletionWindow() const {
-  return WaitFor([&]() -> HWND {
-    for (HWND window : VisibleTopLevelWindows(installer_->id())) {
-      if (TextOf(window) == kCompletionTitle && !IsMessageBox(window)) return window;
-    }
-    return nullptr;
-  });
+  return WaitFor(
+      [&]() -> HWND {
+        for (HWND window : VisibleTopLevelWindows(installer_->id())) {
+          if (TextOf(window) == kCompletionTitle && !IsMessageBox(window)) return window;
+        }
+        return nullptr;
+      },
+      kInstallationPatience);
 }
 
 std::vector<std::wstring> InstallerTest::OtherWindows(const std::vector<HWND>& known) const {

@@ -13,6 +13,9 @@
 namespace ui_test {
 
 constexpr std::chrono::milliseconds kPatience{10000};  // longest wait for the installer to react
+// Longest wait for what ends an installation: it flushes every file it copies to the disk, and on a
+// disk that is busy (a CI machine right after its builds) that took more than kPatience once.
+constexpr std::chrono::milliseconds kInstallationPatience{60000};
 constexpr std::chrono::milliseconds kPollInterval{25};
 
 // Polls the probe until it gives something that converts to true, or the time is up; gives the
