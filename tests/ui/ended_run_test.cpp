@@ -16,12 +16,7 @@ namespace {
 // Media whose dll\810\MainTextEN.dll, the first file that the set 810 copies, is a pipe with a
 // writer that never writes: reading it waits for ever, as reading a scratched CD can take
 // minutes. scripts/ui-tests makes them.
-std::optional<std::wstring> StallingMedia() {
-  wchar_t value[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableW(L"UI_TESTS_STALLING_MEDIA", value, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::nullopt;
-  return std::wstring(value, length);
-}
+std::optional<std::wstring> StallingMedia() { return ScriptSetting(L"UI_TESTS_STALLING_MEDIA"); }
 
 constexpr wchar_t kStalledHostFile[] = L"maintexten.dll";
 

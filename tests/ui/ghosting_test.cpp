@@ -6,19 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "tests/ui/installer_test.h"
 
 namespace ui_test {
 namespace {
-
-std::wstring WineLogPath() {
-  std::vector<wchar_t> path(32768);
-  const DWORD length = GetEnvironmentVariableW(L"UI_TESTS_WINE_LOG", path.data(), static_cast<DWORD>(path.size()));
-  return length > 0 && length < path.size() ? std::wstring(path.data(), length) : std::wstring();
-}
 
 // Whether Wine logged a call of the named stub from the thread.
 bool LoggedStubCall(const std::wstring& log, DWORD threadId, const std::string& function) {
@@ -33,11 +27,11 @@ bool LoggedStubCall(const std::wstring& log, DWORD threadId, const std::string& 
 }
 
 TEST_F(InstallerTest, TurnsWindowGhostingOffAtStart) {
-  const std::wstring log = WineLogPath();
-  if (log.empty()) GTEST_SKIP() << "no Wine log of the window channel (UI_TESTS_WINE_LOG); run through scripts/ui-tests";
+  const std::optional<std::wstring> log = ScriptSetting(L"UI_TESTS_WINE_LOG");
+  if (!log) GTEST_SKIP() << "no Wine log of the window channel (UI_TESTS_WINE_LOG); run through scripts/ui-tests";
   ASSERT_NO_FATAL_FAILURE(Launch());
   const DWORD windowThread = GetWindowThreadProcessId(welcome_.window, nullptr);
-  EXPECT_TRUE(WaitFor([&] { return LoggedStubCall(log, windowThread, "DisableProcessWindowsGhosting"); }))
+  EXPECT_TRUE(WaitFor([&] { return LoggedStubCall(*log, windowThread, "DisableProcessWindowsGhosting"); }))
       << "the installer did not call DisableProcessWindowsGhosting";
 }
 

@@ -37,6 +37,13 @@ std::ostream& operator<<(std::ostream& out, const WelcomeState& state) {
              << "\"}";
 }
 
+std::optional<std::wstring> ScriptSetting(const wchar_t* name) {
+  std::vector<wchar_t> value(32768);  // the longest value a variable can hold
+  const DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+  if (length == 0 || length >= value.size()) return std::nullopt;
+  return std::wstring(value.data(), length);
+}
+
 void InstallerTest::SetUp() { host_.emplace(ProgramUnderTest()); }
 
 std::wstring InstallerTest::ProgramUnderTest() const { return InstallerPath(); }

@@ -19,6 +19,9 @@ namespace ui_test {
 void SetInstallerPath(std::wstring path);
 // A test program that the script placed in the installer's folder.
 std::wstring BesideInstaller(const std::wstring& name);
+// What scripts/ui-tests prepared outside Wine for the tests that a Windows program cannot set up
+// alone, named by an environment variable; nothing when it is not set.
+std::optional<std::wstring> ScriptSetting(const wchar_t* name);
 
 constexpr wchar_t kWelcomeTitle[] = L"Vítejte";
 constexpr wchar_t kCompletionTitle[] = L"Ukončení instalace";

@@ -22,8 +22,8 @@ std::wstring UniqueFolderPath(const std::wstring& parent) {
 
 void RemoveTree(const std::wstring& path) {
   WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
+  const platform::FindHandle search(FindFirstFileW((path + L"\\*").c_str(), &entry));
+  if (search) {
     do {
       const std::wstring name = entry.cFileName;
       if (name == L"." || name == L"..") continue;
@@ -34,8 +34,7 @@ void RemoveTree(const std::wstring& path) {
       } else {
         DeleteFileW(child.c_str());
       }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &entry));
   }
   RemoveDirectoryW(path.c_str());
 }
@@ -85,13 +84,12 @@ DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_
 std::vector<std::wstring> NamesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  const platform::FindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  if (!search) return names;
   do {
     const std::wstring name = entry.cFileName;
     if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
+  } while (FindNextFileW(search.get(), &entry));
   std::sort(names.begin(), names.end());
   return names;
 }
