@@ -19,3 +19,7 @@ RELEASE_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 binu
 
 # What building and testing the installer needs on a fresh Debian machine.
 BUILD_PACKAGES=("${RELEASE_PACKAGES[@]}" g++ googletest libgtest-dev wine64 fonts-wine xvfb xauth locales git)
+
+# What the layer that runs the 32-bit build in an emulated machine needs (scripts/vm-tests): the
+# emulator, the guest's builder and packer, and the reader of its results.
+VM_PACKAGES=(qemu-system-x86 debootstrap e2fsprogs python3)

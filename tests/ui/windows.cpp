@@ -30,6 +30,12 @@ void TypeKey(WORD key, WORD heldKey) {
   SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
 }
 
+// A window procedure has the system's calling convention, which a lambda lacks on 32-bit Windows.
+LRESULT CALLBACK ForeignWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -132,10 +138,7 @@ ForeignWindow::~ForeignWindow() {
 DWORD WINAPI ForeignWindow::Serve(void* self) {
   auto& foreign = *static_cast<ForeignWindow*>(self);
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    if (message == WM_DESTROY) PostQuitMessage(0);
-    return DefWindowProcW(window, message, wParam, lParam);
-  };
+  windowClass.lpfnWndProc = ForeignWindowProcedure;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = L"UiTestsForeignWindow";
   RegisterClassW(&windowClass);
