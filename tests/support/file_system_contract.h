@@ -48,7 +48,7 @@ class ContractFileSystem {
 };
 
 enum class ContractSource { kPresent, kMissing, kInAMissingFolder, kLargerThanTheSmallDisk };
-enum class ContractFolder { kPresent, kMissing, kUnwritable, kOnTheSmallDisk };
+enum class ContractFolder { kPresent, kMissing, kUnwritable, kOnTheSmallDisk, kAsDeepAsPathsAllow };
 enum class ContractTarget { kAbsent, kPlain, kReadOnly, kHeldOpen, kReadOnlyAndHeldOpen, kMapped, kAFolder };
 
 struct CopyCase {
@@ -77,6 +77,7 @@ inline std::vector<CopyCase> CopyCases() {
       {"folder in the target's place", S::kPresent, F::kPresent, T::kAFolder, 75},
       {"folder that may not be written", S::kPresent, F::kUnwritable, T::kPlain, 75},
       {"full disk", S::kLargerThanTheSmallDisk, F::kOnTheSmallDisk, T::kPlain, 61},
+      {"folder as deep as the target's path allows", S::kPresent, F::kAsDeepAsPathsAllow, T::kPlain, 0},
   };
 }
 
@@ -84,6 +85,22 @@ namespace contract_detail {
 
 constexpr char kNew[] = "new library";
 constexpr char kOld[] = "old library";
+
+// A programs folder this long leaves room in MAX_PATH (260) for "\\maintexten.dll" and its
+// terminating NUL, but not for the copy's longer temporary name beside it. Windows refuses such a
+// name unless it is given in the extended-length form; Wine has no such limit, so under Wine the
+// case shows only that the copy still works there.
+constexpr std::size_t kDeepFolderLength = 240;
+
+// Makes folders under the root, one inside the other, until the innermost path is that long.
+inline std::wstring MakeDeepFolder(ContractFileSystem& side, std::wstring path) {
+  while (path.size() < kDeepFolderLength) {
+    const std::size_t segment = std::clamp<std::size_t>(kDeepFolderLength - path.size() - 1, 1, 100);
+    path += L"\\" + std::wstring(segment, L'd');
+    side.MakeFolder(path);
+  }
+  return path;
+}
 
 struct Scene {
   std::wstring source;
@@ -110,6 +127,9 @@ inline std::optional<Scene> Build(ContractFileSystem& side, const CopyCase& row)
       scene.folder = *folder;
       break;
     }
+    case ContractFolder::kAsDeepAsPathsAllow:
+      scene.folder = MakeDeepFolder(side, root);
+      break;
     case ContractFolder::kOnTheSmallDisk: {
       const auto folder = side.FolderOnASmallDisk();
       if (!folder) return std::nullopt;
