@@ -1,5 +1,7 @@
 #include "tests/ui/windows.h"
 
+#include <cstdlib>
+
 namespace ui_test {
 namespace {
 
@@ -37,6 +39,12 @@ LRESULT CALLBACK ForeignWindowProcedure(HWND window, UINT message, WPARAM wParam
 }
 
 }  // namespace
+
+int PatienceScale() {
+  const char* scale = std::getenv("UI_TESTS_PATIENCE_SCALE");
+  const int value = scale != nullptr ? std::atoi(scale) : 0;
+  return value > 0 ? value : 1;
+}
 
 LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;

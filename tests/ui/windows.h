@@ -12,10 +12,15 @@
 // Looking at and working another process's windows, as a user or an automation tool would.
 namespace ui_test {
 
-constexpr std::chrono::milliseconds kPatience{10000};  // longest wait for the installer to react
+// How many times longer than on a real machine the waits below last: UI_TESTS_PATIENCE_SCALE, 1 when
+// unset. An emulated machine (the vm layer) runs the 32-bit installer several times slower, and its
+// first start in a fresh prefix there took more than the ten seconds below.
+int PatienceScale();
+
+inline const std::chrono::milliseconds kPatience{10000 * PatienceScale()};  // longest wait for the installer to react
 // Longest wait for what ends an installation: it flushes every file it copies to the disk, and on a
 // disk that is busy (a CI machine right after its builds) that took more than kPatience once.
-constexpr std::chrono::milliseconds kInstallationPatience{60000};
+inline const std::chrono::milliseconds kInstallationPatience{60000 * PatienceScale()};
 constexpr std::chrono::milliseconds kPollInterval{25};
 
 // Polls the probe until it gives something that converts to true, or the time is up; gives the
