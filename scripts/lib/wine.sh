@@ -66,10 +66,16 @@ as_test_user() {
   fi
 }
 
-# test_user_prefix DIR: a fresh prefix in DIR (an empty folder the test user owns), with Wine's fonts.
+# test_user_prefix DIR: a fresh prefix in DIR (an empty folder the test user owns), with Wine's fonts;
+# a copy of the prefix WINE_PREFIX_TEMPLATE where that names one that the test user owns (the
+# emulated machine of scripts/vm-tests, where making a prefix takes minutes).
 test_user_prefix() {
-  as_test_user env WINEPREFIX="$1" "$WINE64" wineboot -i >/dev/null 2>&1
-  as_test_user env WINEPREFIX="$1" "$WINESERVER64" -w
+  if [ -n "${WINE_PREFIX_TEMPLATE:-}" ]; then
+    cp -a "$WINE_PREFIX_TEMPLATE/." "$1/"
+  else
+    as_test_user env WINEPREFIX="$1" "$WINE64" wineboot -i >/dev/null 2>&1
+    as_test_user env WINEPREFIX="$1" "$WINESERVER64" -w
+  fi
   wine_fonts "$1"
   if [ "$(id -u)" = 0 ]; then chown -R $WINE_TEST_UID:$WINE_TEST_UID "$1/drive_c/windows/Fonts"; fi
 }
