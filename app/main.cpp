@@ -6,6 +6,7 @@
 #include "app/form_window.h"
 #include "app/ghosting.h"
 #include "app/message_loop.h"
+#include "app/resources/resource_ids.h"
 #include "app/system_function.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
@@ -43,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RegisterControlClasses();
 
   platform::Win32MessageBoxes messages(build_settings::kAppTitle);
-  platform::Win32Program program(build_settings::kAppTitle);
+  platform::Win32Program program(build_settings::kAppTitle, IDR_RELEASE_LIST);
   platform::Win32FileSystem files;
   platform::Win32CodePage codePage;
   platform::Services services{messages, program, files, codePage};

@@ -22,6 +22,18 @@ std::wstring Win32Program::AppFolder() const {
   }
 }
 
+std::optional<std::string> Win32Program::ReleaseListText() const {
+  // A resource of the executable's own image stays mapped as long as the process runs; it needs
+  // no freeing.
+  const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(releaseListId_), RT_RCDATA);
+  if (found == nullptr) return std::nullopt;
+  const HGLOBAL loaded = LoadResource(nullptr, found);
+  const void* data = loaded == nullptr ? nullptr : LockResource(loaded);
+  // A list that is there but cannot be read is no list at all: it must not let files in unchecked.
+  if (data == nullptr) return std::string();
+  return std::string(static_cast<const char*>(data), SizeofResource(nullptr, found));
+}
+
 void Win32Program::Exit(ExitCode code) { ExitProcess(static_cast<UINT>(code)); }
 
 std::wstring FolderOfModulePath(const std::wstring& modulePath) {
