@@ -31,6 +31,9 @@ class MessageBoxes {
   // Without a caption the box bears the application title.
   virtual int ShowMessage(const std::wstring& text, unsigned flags,
                           const std::optional<std::wstring>& caption) = 0;
+  // The last report of a program that cannot even build its message: a fixed text under the
+  // application title, with the OK button only. It allocates nothing and throws nothing.
+  virtual void ShowFixedMessage(const wchar_t* text) noexcept = 0;
 };
 
 class Program {

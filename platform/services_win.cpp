@@ -12,6 +12,10 @@ int Win32MessageBoxes::ShowMessage(const std::wstring& text, unsigned flags,
   return MessageBoxW(owner_, text.c_str(), title.c_str(), flags | MB_APPLMODAL);
 }
 
+void Win32MessageBoxes::ShowFixedMessage(const wchar_t* text) noexcept {
+  MessageBoxW(owner_, text, appTitle_.c_str(), MB_OK | MB_APPLMODAL);
+}
+
 std::wstring Win32Program::AppFolder() const {
   // The buffer grows until the whole path fits: the media may sit in a deep folder.
   std::vector<wchar_t> path(MAX_PATH);

@@ -11,6 +11,7 @@ class Win32MessageBoxes : public MessageBoxes {
  public:
   explicit Win32MessageBoxes(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
   int ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) override;
+  void ShowFixedMessage(const wchar_t* text) noexcept override;
 
   // The window that every later box speaks for. The box disables it until it is answered; the
   // active window would not do, as it is none while another program is in front, and a close

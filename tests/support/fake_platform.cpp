@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <new>
 
 #include "platform/run_error.h"
 
 namespace testing_support {
 
 int FakeMessages::ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) {
+  if (showsOutOfMemory > 0) {
+    --showsOutOfMemory;
+    throw std::bad_alloc();
+  }
   shown_.push_back({text, flags, caption.value_or(appTitle_)});
   return answer;
 }
+
+void FakeMessages::ShowFixedMessage(const wchar_t* text) noexcept { shown_.push_back({text, 0, appTitle_}); }
 
 std::wstring FakeFileSystem::Folded(const std::wstring& path) {
   std::wstring folded = path;

@@ -25,8 +25,11 @@ class FakeMessages : public platform::MessageBoxes {
  public:
   explicit FakeMessages(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
   int ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) override;
+  void ShowFixedMessage(const wchar_t* text) noexcept override;
   const std::vector<ShownMessage>& shown() const { return shown_; }
   int answer = 1;  // OK
+  // How many of the next ShowMessage calls throw std::bad_alloc, as when memory has truly run out.
+  int showsOutOfMemory = 0;
 
  private:
   std::wstring appTitle_;
