@@ -8,6 +8,7 @@
 
 #include "platform/handles_win.h"
 #include "platform/run_error_win.h"
+#include "platform/sha256_win.h"
 
 namespace platform {
 namespace {
@@ -195,19 +196,36 @@ void KeepLastWriteTime(const FileHandle& source, const TemporaryFile& temporary)
   if (GetFileTime(source.get(), nullptr, nullptr, &lastWrite)) SetFileTime(temporary.handle(), nullptr, nullptr, &lastWrite);
 }
 
-// Copies the source's content into the temporary file and makes sure it reached the disk before
-// the rename publishes it. The temporary file was made by this process: its attributes are
-// normal, whatever the source's (a CD's files are read-only).
-void CopyContent(const FileHandle& source, const TemporaryFile& temporary) {
+// Copies the source's content into the temporary file. The temporary file was made by this
+// process: its attributes are normal, whatever the source's (a CD's files are read-only). With a
+// digest, every byte written is also added to it and counted: what is checked is exactly what
+// was written, so nothing can change the file between the check and the copy.
+std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest) {
   std::vector<char> chunk(kCopyChunkBytes);
+  std::uint64_t copied = 0;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(source.get(), chunk.data(), kCopyChunkBytes, &read, nullptr)) ThrowLastError();
     if (read == 0) break;
     WriteWhole(temporary.handle(), chunk.data(), read);
+    if (digest != nullptr) digest->Add(chunk.data(), read);
+    copied += read;
   }
   KeepLastWriteTime(source, temporary);
-  if (!FlushFileBuffers(temporary.handle())) ThrowLastError();
+  return copied;
+}
+
+// Copies the content and, when the release vouches for the source, checks that the copy is what it
+// vouches for; a damaged file leaves with its temporary file, before it can replace the target.
+void CopyVerified(const std::wstring& source, const FileHandle& from, const TemporaryFile& temporary,
+                  const std::optional<FileFingerprint>& expected) {
+  if (!expected) {
+    CopyContent(from, temporary, nullptr);
+    return;
+  }
+  Sha256 digest;
+  const std::uint64_t size = CopyContent(from, temporary, &digest);
+  if (!(FileFingerprint{digest.Finish(), size} == *expected)) throw DamagedSourceError(source);
 }
 
 // The rename that replaces the target reports 5 (access denied) alike for a read-only target, a
@@ -298,10 +316,13 @@ void MoveOver(TemporaryFile& temporary, const std::wstring& target, const Patien
 // The copy goes into a temporary file beside the target, which then is renamed over the target in
 // one step: the target is either the old file or the complete new one, never half-written. Another
 // program that holds the target, or the finished copy, gets about a second to let go.
-void Win32FileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target) {
+void Win32FileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target,
+                                   const std::optional<FileFingerprint>& expected) {
   const FileHandle from = OpenSource(source);
   TemporaryFile temporary = CreateTemporaryBeside(target);
-  CopyContent(from, temporary);
+  CopyVerified(source, from, temporary, expected);
+  // On the disk before the rename publishes it: a power cut must not leave a half-written library.
+  if (!FlushFileBuffers(temporary.handle())) ThrowLastError();
   EnsureTargetIsAFileThatMayBeWritten(target);
   const Patience patience;
   WaitUntilTargetIsFree(target, patience);

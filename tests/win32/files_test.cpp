@@ -13,6 +13,7 @@
 #include "platform/files_win.h"
 #include "platform/handles_win.h"
 #include "platform/run_error.h"
+#include "platform/sha256_win.h"
 #include "tests/support/file_system_contract.h"
 #include "tests/win32/file_holders.h"
 #include "tests/win32/test_folder.h"
@@ -80,7 +81,7 @@ class FilesTest : public ::testing::Test {
   }
 
   std::optional<platform::RunError> Copy(const std::wstring& from, const std::wstring& to) {
-    return ErrorOf([&] { files_.CopyFileOver(from, to); });
+    return ErrorOf([&] { files_.CopyFileOver(from, to, std::nullopt); });
   }
 
   // The target folder holds the old target and nothing else: no temporary file.
@@ -374,6 +375,11 @@ class Win32ContractSide : public testing_support::ContractFileSystem {
     return ReadFileBytes(path);
   }
   std::vector<std::wstring> NamesIn(const std::wstring& folder) override { return win32_testing::NamesIn(folder); }
+  platform::FileFingerprint FingerprintOf(const std::string& content) override {
+    platform::Sha256 digest;
+    digest.Add(content.data(), content.size());
+    return {digest.Finish(), content.size()};
+  }
 
  private:
   platform::Win32FileSystem files_;
@@ -388,6 +394,11 @@ TEST(FileSystemContract, Win32FileSystemKeepsTheContractThatTheFakeFollows) {
   for (const std::string& label : testing_support::ExpectCopyContract(side)) {
     std::printf("[ NOT RUN  ] %s: this machine cannot set it up (see scripts/win32-tests)\n", label.c_str());
   }
+}
+
+TEST(FileSystemContract, Win32FileSystemRefusesWhatTheReleaseDoesNotVouchFor) {
+  Win32ContractSide side;
+  testing_support::ExpectVerifiedCopyContract(side);
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ _2000 = "Windows 2000"
 
 INTRODUCED = {
     "advapi32.dll": {
+        "CryptAcquireContextW": _2000,
+        "CryptCreateHash": _2000,
+        "CryptDestroyHash": _2000,
+        "CryptGetHashParam": _2000,
+        "CryptHashData": _2000,
+        "CryptReleaseContext": _2000,
         "RegCloseKey": _2000,
         "RegOpenKeyExA": _2000,
         "RegQueryValueExA": _2000,
@@ -72,6 +78,7 @@ INTRODUCED = {
         "FindClose": _2000,
         "FindFirstFileW": _2000,
         "FindNextFileW": _2000,
+        "FindResourceW": _2000,
         "FlushFileBuffers": _2000,
         "FormatMessageW": _2000,
         "FreeLibrary": _2000,
@@ -96,7 +103,9 @@ INTRODUCED = {
         "LoadLibraryA": _2000,
         "LoadLibraryExW": _2000,
         "LoadLibraryW": _2000,
+        "LoadResource": _2000,
         "LocalFree": _2000,
+        "LockResource": _2000,
         "MoveFileExW": _2000,
         "MulDiv": _2000,
         "MultiByteToWideChar": _2000,
@@ -109,6 +118,7 @@ INTRODUCED = {
         "SetFileTime": _2000,
         "SetLastError": _2000,
         "SetUnhandledExceptionFilter": _2000,
+        "SizeofResource": _2000,
         "Sleep": _2000,
         "TlsAlloc": _2000,
         "TlsFree": _2000,
