@@ -5,10 +5,35 @@
 #include <vector>
 
 namespace platform {
+namespace {
+
+struct MessageRange {
+  UINT first;
+  UINT last;
+};
+
+// What the keyboard and the mouse put into a thread's queue; the mouse over the title bar, the
+// frame and the close box gives the non-client messages.
+constexpr MessageRange kInputMessages[] = {
+    {WM_KEYFIRST, WM_KEYLAST},
+    {WM_MOUSEFIRST, WM_MOUSELAST},
+    {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+};
+
+}  // namespace
+
+void DiscardQueuedInput() {
+  MSG message;
+  for (const MessageRange& range : kInputMessages) {
+    while (PeekMessageW(&message, nullptr, range.first, range.last, PM_REMOVE)) {
+    }
+  }
+}
 
 int Win32MessageBoxes::ShowMessage(const std::wstring& text, unsigned flags,
                                    const std::optional<std::wstring>& caption) {
   const std::wstring& title = caption ? *caption : appTitle_;
+  DiscardQueuedInput();
   return MessageBoxW(owner_, text.c_str(), title.c_str(), flags | MB_APPLMODAL);
 }
 

@@ -116,9 +116,11 @@ std::vector<std::wstring> InstallerTest::OtherWindows(const std::vector<HWND>& k
   return others;
 }
 
-Ending InstallerTest::WatchUntilExit(const std::vector<HWND>& known) const {
+Ending InstallerTest::WatchUntilExit(const std::vector<HWND>& known) const { return Watch(kPatience, known); }
+
+Ending InstallerTest::Watch(std::chrono::milliseconds period, const std::vector<HWND>& known) const {
   Ending ending;
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  const auto deadline = std::chrono::steady_clock::now() + period;
   while (!ending.exitCode && std::chrono::steady_clock::now() < deadline) {
     for (auto& title : OtherWindows(known)) {
       if (std::find(ending.strayWindows.begin(), ending.strayWindows.end(), title) == ending.strayWindows.end()) {

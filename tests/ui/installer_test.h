@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -85,6 +86,8 @@ class InstallerTest : public ::testing::Test {
   HWND WaitForCompletionWindow() const;
   // Waits for the run to end and notes any visible window besides the known ones on the way.
   Ending WatchUntilExit(const std::vector<HWND>& known) const;
+  // The same for a period or until the run ends, whichever comes first.
+  Ending Watch(std::chrono::milliseconds period, const std::vector<HWND>& known) const;
   // The visible windows of the run other than the known ones.
   std::vector<std::wstring> OtherWindows(const std::vector<HWND>& known) const;
 
