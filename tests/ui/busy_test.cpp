@@ -52,7 +52,9 @@ void PressSpace(HWND, POINT) { PressKey(VK_SPACE); }
 void ClickExitButton(HWND, POINT exitButton) { ClickAt(exitButton); }
 
 // Without a window manager Wine draws no title bar, so the close box cannot be clicked with the
-// mouse here; its system command stands in for it.
+// mouse here; its system command stands in for it. Wine drops that command when it reaches the
+// welcome window while a message box has disabled it, so there only the message shows whether
+// the installer would ask (measured: without the mend only CloseMessage brings up the question).
 const Request kCloseRequests[] = {
     {"CloseMessage", SendClose},
     {"CloseBox", UseCloseBox},
@@ -146,7 +148,8 @@ TEST_P(WhileCopyingTest, NeitherAnswersWhatComesNextNorAsksToExit) {
 
   if (busy.outcome == Outcome::kHolderReported) {
     const HWND box = WaitForHolderMessage();
-    ASSERT_NE(box, nullptr) << "no message; other windows: " << ::testing::PrintToString(OtherWindows({welcome_.window}));
+    ASSERT_NE(box, nullptr) << "no message, " << RunState() << "; other windows: "
+                            << ::testing::PrintToString(OtherWindows({welcome_.window}));
     ExpectItWaitsAlone(box, {welcome_.window, box});
     AnswerAndExpectExit(box, {welcome_.window, box});
     return;
@@ -155,7 +158,7 @@ TEST_P(WhileCopyingTest, NeitherAnswersWhatComesNextNorAsksToExit) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ReleaseHeldFile();
   const HWND completion = WaitForCompletionWindow();
-  ASSERT_NE(completion, nullptr) << "no completion window; other windows: "
+  ASSERT_NE(completion, nullptr) << "no completion window, " << RunState() << "; other windows: "
                                  << ::testing::PrintToString(OtherWindows({welcome_.window}));
   ExpectItWaitsAlone(completion, {completion});
   EXPECT_EQ(ReadWholeFile(host_->HostFile(kHeldHostFile)), HostState::MediaContent(L"dll\\810\\MediaText.dll"));
@@ -178,7 +181,8 @@ void PrintTo(const Request& request, std::ostream* out) { *out << request.name; 
 TEST_P(WhileFailureShownTest, MessageStaysWithoutTheExitQuestionAndTheRunEndsAsFailed) {
   ASSERT_NO_FATAL_FAILURE(StartBusyInstallation());
   const HWND box = WaitForHolderMessage();
-  ASSERT_NE(box, nullptr) << "no message; other windows: " << ::testing::PrintToString(OtherWindows({welcome_.window}));
+  ASSERT_NE(box, nullptr) << "no message, " << RunState() << "; other windows: "
+                          << ::testing::PrintToString(OtherWindows({welcome_.window}));
 
   GetParam().make(welcome_.window, exitButton_);
   ExpectItWaitsAlone(box, {welcome_.window, box});
