@@ -22,7 +22,7 @@ constexpr MessageRange kInputMessages[] = {
 
 }  // namespace
 
-void DiscardQueuedInput() {
+void DiscardQueuedInput() noexcept {
   MSG message;
   for (const MessageRange& range : kInputMessages) {
     while (PeekMessageW(&message, nullptr, range.first, range.last, PM_REMOVE)) {
@@ -38,6 +38,7 @@ int Win32MessageBoxes::ShowMessage(const std::wstring& text, unsigned flags,
 }
 
 void Win32MessageBoxes::ShowFixedMessage(const wchar_t* text) noexcept {
+  DiscardQueuedInput();
   MessageBoxW(owner_, text, appTitle_.c_str(), MB_OK | MB_APPLMODAL);
 }
 

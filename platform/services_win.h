@@ -52,7 +52,7 @@ class Win32CodePage : public AnsiCodePage {
 // typed or clicked while it ran waits there, aimed at the window that was on screen then: it must
 // not answer the message box or act on the window that comes next. Every box of this program is
 // opened by the program in answer to something, so the same holds for each of them.
-void DiscardQueuedInput();
+void DiscardQueuedInput() noexcept;
 
 // The folder part of a module path: up to its last backslash, which is kept only at a drive root.
 std::wstring FolderOfModulePath(const std::wstring& modulePath);
