@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "app/system_function.h"
+#include "app/system_functions.h"
 
 namespace app {
 namespace {
 
 // From the Windows 8 SDK (and KB2533623 for Vista and 7); absent from the XP headers.
 constexpr DWORD kSearchSystem32Only = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
-
-using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-using SetDllDirectoryFunction = BOOL(WINAPI*)(LPCWSTR);
 
 // The DLLs that the process loads by name after it has started, when the installer's own folder
 // still comes first in the search: seen in the load trace under Wine (the common controls' theme
@@ -25,12 +23,12 @@ constexpr const wchar_t* kLoadedLater[] = {
     L"uxtheme.dll", L"dwmapi.dll", L"msimg32.dll", L"rpcrt4.dll", L"combase.dll", L"ole32.dll", L"cryptbase.dll",
 };
 
-SetDefaultDllDirectoriesFunction LookUpSetDefaultDllDirectories() {
+system_functions::SetDefaultDllDirectories LookUpSetDefaultDllDirectories() {
 #ifdef INSTALLER_TEST_WITHOUT_DEFAULT_DLL_DIRECTORIES
   // A test build that stands in for the systems without the call: XP, Vista, 7 without its update.
   return nullptr;
 #else
-  return SystemFunction<SetDefaultDllDirectoriesFunction>(L"kernel32.dll", "SetDefaultDllDirectories");
+  return SystemFunction<system_functions::SetDefaultDllDirectories>(L"kernel32.dll", "SetDefaultDllDirectories");
 #endif
 }
 
@@ -59,7 +57,8 @@ void RestrictDllSearchToSystemFolder() {
   if (setDefaultDllDirectories != nullptr) setDefaultDllDirectories(kSearchSystem32Only);
   // Where the call above is missing (XP), an empty DLL directory at least takes the current
   // folder out of the search.
-  const auto setDllDirectory = SystemFunction<SetDllDirectoryFunction>(L"kernel32.dll", "SetDllDirectoryW");
+  const auto setDllDirectory =
+      SystemFunction<system_functions::SetDllDirectoryW>(L"kernel32.dll", "SetDllDirectoryW");
   if (setDllDirectory != nullptr) setDllDirectory(L"");
   // Without SetDefaultDllDirectories the installer's own folder still comes first in every search
   // by name, so the DLLs that would be looked for there later are loaded from the system folder

@@ -6,7 +6,9 @@
 #include "app/form_window.h"
 #include "app/ghosting.h"
 #include "app/message_loop.h"
+#include "app/resources/resource_ids.h"
 #include "app/system_function.h"
+#include "app/system_functions.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
 #include "install/step_guard.h"
@@ -25,11 +27,10 @@ namespace {
 // DLL of that name lies there. Loaded now, after the DLL search was restricted, the manifest's
 // dependency finds version 6 in the side-by-side store and its own loads find the system's DLLs.
 void RegisterControlClasses() {
-  using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
   // Never freed: its window classes serve the program's windows until the process ends.
   const HMODULE commonControls = LoadLibraryW(L"comctl32.dll");
   const auto initCommonControlsEx =
-      app::FunctionOf<InitCommonControlsExFunction>(commonControls, "InitCommonControlsEx");
+      app::FunctionOf<app::system_functions::InitCommonControlsEx>(commonControls, "InitCommonControlsEx");
   if (initCommonControlsEx == nullptr) return;
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES};
   initCommonControlsEx(&classes);
@@ -43,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RegisterControlClasses();
 
   platform::Win32MessageBoxes messages(build_settings::kAppTitle);
-  platform::Win32Program program(build_settings::kAppTitle);
+  platform::Win32Program program(build_settings::kAppTitle, IDR_RELEASE_LIST);
   platform::Win32FileSystem files;
   platform::Win32CodePage codePage;
   platform::Services services{messages, program, files, codePage};

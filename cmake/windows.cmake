@@ -1,5 +1,7 @@
 # The Win32 side: platform services, the real registry, and (later) the installer program.
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
+# Windows XP SP3 is the oldest target; SP3 brought SHA-256 to the CryptoAPI.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501
+                        NTDDI_VERSION=0x05010300)
 
 # A small executable: unused functions and data of the statically linked run-time are dropped,
 # and the optimised builds carry no symbols.
@@ -14,6 +16,7 @@ add_library(win32 STATIC
   platform/services_win.cpp
   platform/run_error_win.cpp
   platform/files_win.cpp
+  platform/sha256_win.cpp
   registry/registry_api_win.cpp
 )
 target_link_libraries(win32 PUBLIC core advapi32)

@@ -1,6 +1,7 @@
 #include "install/installation.h"
 
 #include "install/messages.h"
+#include "install/release_list.h"
 #include "install/resource_sets.h"
 #include "install/value_text.h"
 #include "registry/regedit.h"
@@ -21,6 +22,7 @@ class Installation {
 
   // The steps up to the end; a RunError escapes to the caller together with mainPath().
   void Run() {
+    LoadReleaseList();
     const std::wstring language = Read(kInstallKey, L"Language");
     if (language.empty()) Fail(NotInstalledMessage());
     if (WithoutTerminator(language) != kEnglish) Fail(OtherLanguageMessage());
@@ -55,8 +57,28 @@ class Installation {
     Copy(*set);
   }
 
+  // A release build vouches for its files; a build that carries no list copies them unchecked.
+  void LoadReleaseList() {
+    const std::optional<std::string> text = services_.program.ReleaseListText();
+    if (!text) return;
+    release_ = ReleaseList::Parse(*text);
+    if (!release_) throw platform::MakeRunError(platform::error_number::kInternalError);
+  }
+
   void Copy(const ResourceSet& set) {
-    for (const CopyStep& step : set.plan) services_.files.CopyFileOver(sourceRoot_ + step.source, mainPath_ + step.target);
+    for (const CopyStep& step : set.plan) {
+      const std::wstring source = sourceRoot_ + step.source;
+      services_.files.CopyFileOver(source, mainPath_ + step.target, ExpectedContent(step.source, source));
+    }
+  }
+
+  // What the release vouches for of a source; a file that it does not name is never installed.
+  std::optional<platform::FileFingerprint> ExpectedContent(const wchar_t* pathUnderSourceRoot,
+                                                           const std::wstring& source) const {
+    if (!release_) return std::nullopt;
+    std::optional<platform::FileFingerprint> expected = release_->Find(pathUnderSourceRoot);
+    if (!expected) throw platform::DamagedSourceError(source);
+    return expected;
   }
 
   std::wstring Read(const wchar_t* key, const wchar_t* name) {
@@ -71,6 +93,7 @@ class Installation {
   CompletionView& view_;
   platform::Services& services_;
   regedit::RegistryApi& registry_;
+  std::optional<ReleaseList> release_;
   std::wstring sourceRoot_;
   std::wstring mainPath_;
 };

@@ -37,6 +37,9 @@ Message UnsupportedVersionMessage() {
           kOk | kStopIcon, L"Chybná verze Merako 8"};
 }
 
+const wchar_t kOutOfMemoryText[] = L"Vyskytla se chyba: Nedostatek paměti s číslem 7";
+const wchar_t kInternalErrorText[] = L"Vyskytla se chyba: Vnitřní chyba programu s číslem 51";
+
 Message GenericErrorMessage(std::int32_t number, const std::wstring& description) {
   return {L"Vyskytla se chyba: " + description + L" s číslem " + platform::DecimalText(number), kOk, std::nullopt};
 }

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "platform/handles_win.h"
 #include "platform/run_error_win.h"
+#include "platform/sha256_win.h"
 
 namespace platform {
 namespace {
@@ -37,6 +39,24 @@ std::wstring FolderOf(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
 }
 
+// The length of every temporary name, which is longer than the host's library names.
+constexpr std::size_t kTemporaryNameLength =
+    std::size(kTemporaryPrefix) - 1 + kTemporaryUniqueDigits + std::size(kTemporarySuffix) - 1;
+
+// The folder as the temporary file's paths start with it. A programs folder deep enough that its
+// libraries' paths just fit into MAX_PATH would not fit the longer temporary name, so such a
+// folder is named in its extended-length form ("\\?\"), which has no such limit on any Windows.
+std::wstring FolderForTemporaries(const std::wstring& folder) {
+  if (folder.size() + 1 + kTemporaryNameLength < MAX_PATH) return folder;
+  const DWORD length = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+  if (length == 0) ThrowLastError();
+  std::wstring full(length, L'\0');
+  full.resize(GetFullPathNameW(folder.c_str(), length, full.data(), nullptr));
+  // A network folder \\server\share\... becomes \\?\UNC\server\share\...
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC" + full.substr(1);
+  return L"\\\\?\\" + full;
+}
+
 std::wstring TemporaryName(DWORD unique) {
   std::wstring digits(kTemporaryUniqueDigits, L'0');
   for (std::size_t i = kTemporaryUniqueDigits; i-- > 0; unique >>= 4) digits[i] = L"0123456789ABCDEF"[unique & 0xF];
@@ -56,6 +76,36 @@ bool IsTemporaryName(const std::wstring& name) {
     if (!IsUpperHexDigit(name[i])) return false;
   }
   return true;
+}
+
+// The time that other programs get to let go of a file, from the first attempt on.
+class Patience {
+ public:
+  Patience() : start_(GetTickCount()) {}
+  // Pauses before the next attempt; false, without pausing, once the time is up.
+  bool PauseIfTimeIsLeft() const {
+    if (GetTickCount() - start_ >= kHolderPatienceMs) return false;
+    Sleep(kRetryPauseMs);
+    return true;
+  }
+
+ private:
+  DWORD start_;
+};
+
+// The refusals that a program holding the file explains, and that end when it lets go.
+bool MayBeABriefHold(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// Repeats the attempt (which gives a Win32 error code) while it is refused as by a holder and the
+// patience lasts; gives the last code.
+template <typename Attempt>
+DWORD RetryWhileHeld(Attempt attempt, const Patience& patience) {
+  for (;;) {
+    const DWORD error = attempt();
+    if (error == ERROR_SUCCESS || !MayBeABriefHold(error) || !patience.PauseIfTimeIsLeft()) return error;
+  }
 }
 
 // Deletes the temporary files that an earlier run left in the folder when it was ended mid-copy
@@ -91,9 +141,13 @@ class TemporaryFile {
     ThrowWin32Error(ERROR_FILE_EXISTS);
   }
 
+  // A virus scanner may have opened the freshly closed file; it gets the same time to let go as
+  // a holder of the target, so that a failed copy does not leave the file behind after all.
   ~TemporaryFile() {
     file_.Reset();
-    if (!path_.empty()) DeleteFileW(path_.c_str());
+    if (path_.empty()) return;
+    const Patience patience;
+    RetryWhileHeld([&] { return DeleteFileW(path_.c_str()) ? ERROR_SUCCESS : GetLastError(); }, patience);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -124,7 +178,7 @@ FileHandle OpenSource(const std::wstring& source) {
 // A temporary file in the target's folder, so that the finished copy can be renamed over the
 // target on the same volume. A folder that the account may not write gives access denied here.
 TemporaryFile CreateTemporaryBeside(const std::wstring& target) {
-  const std::wstring folder = FolderOf(target);
+  const std::wstring folder = FolderForTemporaries(FolderOf(target));
   RemoveLeftoverTemporaries(folder);
   return TemporaryFile::CreateIn(folder);
 }
@@ -135,48 +189,43 @@ void WriteWhole(HANDLE file, const char* data, DWORD length) {
   if (written != length) ThrowWin32Error(ERROR_DISK_FULL);
 }
 
-// Copies the source's content into the temporary file and makes sure it reached the disk before
-// the rename publishes it. The temporary file was made by this process: its attributes are
-// normal, whatever the source's (a CD's files are read-only).
-void CopyContent(const FileHandle& source, const TemporaryFile& temporary) {
+// Gives the copy the source's last-write time, as a copy by the system does: the host's files then
+// tell which release they came from. A file system that keeps no such time costs the copy nothing.
+void KeepLastWriteTime(const FileHandle& source, const TemporaryFile& temporary) {
+  FILETIME lastWrite;
+  if (GetFileTime(source.get(), nullptr, nullptr, &lastWrite)) SetFileTime(temporary.handle(), nullptr, nullptr, &lastWrite);
+}
+
+// Copies the source's content into the temporary file. The temporary file was made by this
+// process: its attributes are normal, whatever the source's (a CD's files are read-only). With a
+// digest, every byte written is also added to it and counted: what is checked is exactly what
+// was written, so nothing can change the file between the check and the copy.
+std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest) {
   std::vector<char> chunk(kCopyChunkBytes);
+  std::uint64_t copied = 0;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(source.get(), chunk.data(), kCopyChunkBytes, &read, nullptr)) ThrowLastError();
     if (read == 0) break;
     WriteWhole(temporary.handle(), chunk.data(), read);
+    if (digest != nullptr) digest->Add(chunk.data(), read);
+    copied += read;
   }
-  if (!FlushFileBuffers(temporary.handle())) ThrowLastError();
+  KeepLastWriteTime(source, temporary);
+  return copied;
 }
 
-// The time that other programs get to let go of a file, from the first attempt on.
-class Patience {
- public:
-  Patience() : start_(GetTickCount()) {}
-  // Pauses before the next attempt; false, without pausing, once the time is up.
-  bool PauseIfTimeIsLeft() const {
-    if (GetTickCount() - start_ >= kHolderPatienceMs) return false;
-    Sleep(kRetryPauseMs);
-    return true;
+// Copies the content and, when the release vouches for the source, checks that the copy is what it
+// vouches for; a damaged file leaves with its temporary file, before it can replace the target.
+void CopyVerified(const std::wstring& source, const FileHandle& from, const TemporaryFile& temporary,
+                  const std::optional<FileFingerprint>& expected) {
+  if (!expected) {
+    CopyContent(from, temporary, nullptr);
+    return;
   }
-
- private:
-  DWORD start_;
-};
-
-// The refusals that a program holding the file explains, and that end when it lets go.
-bool MayBeABriefHold(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
-}
-
-// Repeats the attempt (which gives a Win32 error code) while it is refused as by a holder and the
-// patience lasts; gives the last code.
-template <typename Attempt>
-DWORD RetryWhileHeld(Attempt attempt, const Patience& patience) {
-  for (;;) {
-    const DWORD error = attempt();
-    if (error == ERROR_SUCCESS || !MayBeABriefHold(error) || !patience.PauseIfTimeIsLeft()) return error;
-  }
+  Sha256 digest;
+  const std::uint64_t size = CopyContent(from, temporary, &digest);
+  if (!(FileFingerprint{digest.Finish(), size} == *expected)) throw DamagedSourceError(source);
 }
 
 // The rename that replaces the target reports 5 (access denied) alike for a read-only target, a
@@ -212,6 +261,35 @@ void WaitUntilTargetIsFree(const std::wstring& target, const Patience& patience)
   if (error != ERROR_SUCCESS) ThrowWin32Error(error);
 }
 
+wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+// The installer's file names are ASCII; no locale takes part in comparing them.
+bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// The target as the folder spells it. A rename over an existing file gives it the new name's
+// spelling on NTFS, and the host's own file names (MainTextEN.dll) must stay as the host wrote
+// them whatever the spelling the copy was asked for.
+// Wine answers a search for an exact name with the name as asked, so the search matches any last
+// character and picks the entry whose name differs from the target's in letter case at most.
+std::wstring SpelledAsOnDisk(const std::wstring& target) {
+  const std::wstring folder = FolderOf(target);
+  const std::wstring name = target.substr(folder.size() + 1);
+  if (name.empty()) return target;
+  WIN32_FIND_DATAW entry;
+  const FindHandle search(FindFirstFileW((target.substr(0, target.size() - 1) + L"?").c_str(), &entry));
+  if (!search) return target;
+  do {
+    if (EqualIgnoringAsciiCase(entry.cFileName, name)) return folder + L"\\" + entry.cFileName;
+  } while (FindNextFileW(search.get(), &entry));
+  return target;
+}
+
 DWORD Rename(TemporaryFile& temporary, const std::wstring& target) {
   if (!MoveFileExW(temporary.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return GetLastError();
@@ -227,7 +305,8 @@ DWORD Rename(TemporaryFile& temporary, const std::wstring& target) {
 // (seen on Wine), yet its file may not be replaced. That is a running program holding the
 // target: 70.
 void MoveOver(TemporaryFile& temporary, const std::wstring& target, const Patience& patience) {
-  const DWORD error = RetryWhileHeld([&] { return Rename(temporary, target); }, patience);
+  const std::wstring spelled = SpelledAsOnDisk(target);
+  const DWORD error = RetryWhileHeld([&] { return Rename(temporary, spelled); }, patience);
   if (error == ERROR_SUCCESS) return;
   ThrowWin32Error(error == ERROR_ACCESS_DENIED ? ERROR_USER_MAPPED_FILE : error);
 }
@@ -237,10 +316,13 @@ void MoveOver(TemporaryFile& temporary, const std::wstring& target, const Patien
 // The copy goes into a temporary file beside the target, which then is renamed over the target in
 // one step: the target is either the old file or the complete new one, never half-written. Another
 // program that holds the target, or the finished copy, gets about a second to let go.
-void Win32FileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target) {
+void Win32FileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target,
+                                   const std::optional<FileFingerprint>& expected) {
   const FileHandle from = OpenSource(source);
   TemporaryFile temporary = CreateTemporaryBeside(target);
-  CopyContent(from, temporary);
+  CopyVerified(source, from, temporary, expected);
+  // On the disk before the rename publishes it: a power cut must not leave a half-written library.
+  if (!FlushFileBuffers(temporary.handle())) ThrowLastError();
   EnsureTargetIsAFileThatMayBeWritten(target);
   const Patience patience;
   WaitUntilTargetIsFree(target, patience);

@@ -8,7 +8,8 @@ namespace platform {
 // the target read-only or a temporary file behind.
 class Win32FileSystem : public FileSystem {
  public:
-  void CopyFileOver(const std::wstring& source, const std::wstring& target) override;
+  void CopyFileOver(const std::wstring& source, const std::wstring& target,
+                    const std::optional<FileFingerprint>& expected) override;
   void SetAttributesNormal(const std::wstring& path) override;
 };
 

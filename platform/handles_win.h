@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <wincrypt.h>
+
 #include <utility>
 
 namespace platform {
@@ -75,9 +77,23 @@ struct MemoryDcTraits {  // CreateCompatibleDC
   static void Close(Handle handle) { DeleteDC(handle); }
 };
 
+struct CryptProviderTraits {  // CryptAcquireContextW
+  using Handle = HCRYPTPROV;
+  static Handle Invalid() { return 0; }
+  static void Close(Handle handle) { CryptReleaseContext(handle, 0); }
+};
+
+struct CryptHashTraits {  // CryptCreateHash
+  using Handle = HCRYPTHASH;
+  static Handle Invalid() { return 0; }
+  static void Close(Handle handle) { CryptDestroyHash(handle); }
+};
+
 using FileHandle = UniqueHandle<FileTraits>;
 using FindHandle = UniqueHandle<FindTraits>;
 using KernelObject = UniqueHandle<KernelObjectTraits>;
+using CryptProvider = UniqueHandle<CryptProviderTraits>;
+using CryptHash = UniqueHandle<CryptHashTraits>;
 using RegistryKey = UniqueHandle<RegistryKeyTraits>;
 using Font = UniqueHandle<GdiObjectTraits<HFONT>>;
 using Bitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;

@@ -37,4 +37,8 @@ std::wstring DescribeRunError(std::int32_t number) {
 
 RunError MakeRunError(std::int32_t number) { return RunError{number, DescribeRunError(number)}; }
 
+RunError DamagedSourceError(const std::wstring& source) {
+  return RunError{error_number::kDamagedFile, L"Poškozený instalační soubor: " + source};
+}
+
 }  // namespace platform

@@ -15,6 +15,7 @@ struct RunError {
 
 // The run-time error numbers that the installer raises or tells apart.
 namespace error_number {
+constexpr std::int32_t kDamagedFile = 23;  // as Windows numbers a CD sector that cannot be read
 constexpr std::int32_t kInvalidArgument = 5;
 constexpr std::int32_t kOutOfMemory = 7;
 constexpr std::int32_t kFileNotFoundAlias = 50;
@@ -34,5 +35,9 @@ std::wstring DescribeRunError(std::int32_t number);
 
 // Builds the error with its standard description.
 RunError MakeRunError(std::int32_t number);
+
+// A file of the installation media whose content is not what the release vouches for, or that
+// the release does not name at all: it is never installed.
+RunError DamagedSourceError(const std::wstring& source);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -29,6 +31,9 @@ class MessageBoxes {
   // Without a caption the box bears the application title.
   virtual int ShowMessage(const std::wstring& text, unsigned flags,
                           const std::optional<std::wstring>& caption) = 0;
+  // The last report of a program that cannot even build its message: a fixed text under the
+  // application title, with the OK button only. It allocates nothing and throws nothing.
+  virtual void ShowFixedMessage(const wchar_t* text) noexcept = 0;
 };
 
 class Program {
@@ -37,6 +42,9 @@ class Program {
   // The folder of the running program, ending in a backslash only at a drive's root.
   virtual std::wstring AppFolder() const = 0;
   virtual std::wstring AppTitle() const = 0;
+  // The list of files that the program's release vouches for, as the executable carries it;
+  // nothing in a build that carries none.
+  virtual std::optional<std::string> ReleaseListText() const = 0;
   // Ends the program at once; no further statement of any caller runs.
   [[noreturn]] void EndProgram(ExitCode code) {
     Exit(code);
@@ -48,14 +56,24 @@ class Program {
   virtual void Exit(ExitCode code) = 0;
 };
 
+// What a release vouches for of one of its files.
+struct FileFingerprint {
+  std::array<std::uint8_t, 32> sha256;
+  std::uint64_t size;
+  bool operator==(const FileFingerprint& other) const { return sha256 == other.sha256 && size == other.size; }
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Copies the whole source file over the target, replacing it if it exists. Throws RunError:
   // 53 when the source is missing, 76 when the target's folder is missing, 75 when that folder
   // may not be written or the target is read-only, 70 when another program holds the target and
-  // has not let go of it within about a second.
-  virtual void CopyFileOver(const std::wstring& source, const std::wstring& target) = 0;
+  // has not let go of it within about a second. With a fingerprint, the bytes copied must have
+  // that SHA-256 digest and size, or the copy fails with 23 (DamagedSourceError) and the target
+  // stays as it was.
+  virtual void CopyFileOver(const std::wstring& source, const std::wstring& target,
+                            const std::optional<FileFingerprint>& expected) = 0;
   // Clears every attribute of an existing file. Throws RunError: 53 when the file is missing,
   // 76 when its folder is missing.
   virtual void SetAttributesNormal(const std::wstring& path) = 0;

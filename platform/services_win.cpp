@@ -12,6 +12,10 @@ int Win32MessageBoxes::ShowMessage(const std::wstring& text, unsigned flags,
   return MessageBoxW(owner_, text.c_str(), title.c_str(), flags | MB_APPLMODAL);
 }
 
+void Win32MessageBoxes::ShowFixedMessage(const wchar_t* text) noexcept {
+  MessageBoxW(owner_, text, appTitle_.c_str(), MB_OK | MB_APPLMODAL);
+}
+
 std::wstring Win32Program::AppFolder() const {
   // The buffer grows until the whole path fits: the media may sit in a deep folder.
   std::vector<wchar_t> path(MAX_PATH);
@@ -20,6 +24,18 @@ std::wstring Win32Program::AppFolder() const {
     if (length < path.size()) return FolderOfModulePath(std::wstring(path.data(), length));
     path.resize(path.size() * 2);
   }
+}
+
+std::optional<std::string> Win32Program::ReleaseListText() const {
+  // A resource of the executable's own image stays mapped as long as the process runs; it needs
+  // no freeing.
+  const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(releaseListId_), RT_RCDATA);
+  if (found == nullptr) return std::nullopt;
+  const HGLOBAL loaded = LoadResource(nullptr, found);
+  const void* data = loaded == nullptr ? nullptr : LockResource(loaded);
+  // A list that is there but cannot be read is no list at all: it must not let files in unchecked.
+  if (data == nullptr) return std::string();
+  return std::string(static_cast<const char*>(data), SizeofResource(nullptr, found));
 }
 
 void Win32Program::Exit(ExitCode code) { ExitProcess(static_cast<UINT>(code)); }

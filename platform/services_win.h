@@ -11,6 +11,7 @@ class Win32MessageBoxes : public MessageBoxes {
  public:
   explicit Win32MessageBoxes(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
   int ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) override;
+  void ShowFixedMessage(const wchar_t* text) noexcept override;
 
   // The window that every later box speaks for. The box disables it until it is answered; the
   // active window would not do, as it is none while another program is in front, and a close
@@ -24,14 +25,18 @@ class Win32MessageBoxes : public MessageBoxes {
 
 class Win32Program : public Program {
  public:
-  explicit Win32Program(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
+  // The release's list of files is the executable's RCDATA resource of that ID, if it has one.
+  Win32Program(std::wstring appTitle, WORD releaseListId)
+      : appTitle_(std::move(appTitle)), releaseListId_(releaseListId) {}
   std::wstring AppFolder() const override;
   std::wstring AppTitle() const override { return appTitle_; }
+  std::optional<std::string> ReleaseListText() const override;
 
  private:
   // Ends the process at once: no window procedure or destructor of the caller runs any more.
   void Exit(ExitCode code) override;
   std::wstring appTitle_;
+  WORD releaseListId_;
 };
 
 // The system's ANSI code page (CP_ACP).

@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <new>
 
 #include "platform/run_error.h"
 
 namespace testing_support {
 
 int FakeMessages::ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) {
+  if (showsOutOfMemory > 0) {
+    --showsOutOfMemory;
+    throw std::bad_alloc();
+  }
   shown_.push_back({text, flags, caption.value_or(appTitle_)});
   return answer;
 }
+
+void FakeMessages::ShowFixedMessage(const wchar_t* text) noexcept { shown_.push_back({text, 0, appTitle_}); }
 
 std::wstring FakeFileSystem::Folded(const std::wstring& path) {
   std::wstring folded = path;
@@ -36,6 +43,7 @@ void FakeFileSystem::SetFreeSpace(const std::wstring& folder, std::size_t bytes)
 void FakeFileSystem::AddFile(const std::wstring& path, std::string content, bool readOnly) {
   AddFolder(FolderOf(path));
   File file;
+  file.spelling = path;
   file.content = std::move(content);
   file.readOnly = readOnly;
   files_[Folded(path)] = file;
@@ -44,6 +52,19 @@ void FakeFileSystem::AddFile(const std::wstring& path, std::string content, bool
 FakeFileSystem::File* FakeFileSystem::Find(const std::wstring& path) {
   const auto found = files_.find(Folded(path));
   return found == files_.end() ? nullptr : &found->second;
+}
+
+std::vector<std::pair<std::wstring, std::string>> FakeFileSystem::FilesUnder(const std::wstring& folder) const {
+  const std::wstring prefix = Folded(folder) + L"\\";
+  std::vector<std::pair<std::wstring, std::string>> found;
+  for (const auto& entry : files_) {
+    if (entry.first.rfind(prefix, 0) != 0) continue;
+    std::wstring below = entry.second.spelling.substr(prefix.size());
+    std::replace(below.begin(), below.end(), L'\\', L'/');
+    found.emplace_back(below, entry.second.content);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 bool FakeFileSystem::Exists(const std::wstring& path) const { return files_.count(Folded(path)) == 1; }
@@ -64,7 +85,19 @@ std::vector<std::wstring> FakeFileSystem::NamesIn(const std::wstring& folder) co
 // The checks come in the order of the real copy's steps: open the source, create the temporary
 // file in the target's folder, write it, then look at the target (its own read-only attribute
 // before another program's hold on it).
-void FakeFileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target) {
+platform::FileFingerprint FakeFileSystem::FingerprintOf(const std::string& content) {
+  // Four FNV-1a lanes, each seeded differently, over every byte.
+  platform::FileFingerprint fingerprint{{}, content.size()};
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    std::uint64_t hash = 14695981039346656037ull ^ lane;
+    for (const char byte : content) hash = (hash ^ static_cast<std::uint8_t>(byte)) * 1099511628211ull;
+    for (std::size_t i = 0; i < 8; ++i) fingerprint.sha256[lane * 8 + i] = static_cast<std::uint8_t>(hash >> (8 * i));
+  }
+  return fingerprint;
+}
+
+void FakeFileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target,
+                                  const std::optional<platform::FileFingerprint>& expected) {
   namespace error_number = platform::error_number;
   log_.push_back(L"copy " + source + L" > " + target);
   const File* from = Find(source);
@@ -75,12 +108,16 @@ void FakeFileSystem::CopyFileOver(const std::wstring& source, const std::wstring
   if (folder->second.freeBytes && from->content.size() > *folder->second.freeBytes) {
     throw platform::MakeRunError(error_number::kDiskFull);
   }
+  if (expected && !(FingerprintOf(from->content) == *expected)) throw platform::DamagedSourceError(source);
   if (folders_.count(Folded(target)) == 1) throw platform::MakeRunError(error_number::kAccessError);
   if (File* to = Find(target)) {
     if (to->readOnly) throw platform::MakeRunError(error_number::kAccessError);
     if (to->heldOpen) throw platform::MakeRunError(error_number::kFileInUse);
   }
+  // A replaced file keeps the spelling it has, as the real copy keeps it.
+  const File* existing = Find(target);
   File copy;
+  copy.spelling = existing != nullptr ? existing->spelling : target;
   copy.content = from->content;
   files_[Folded(target)] = copy;
 }

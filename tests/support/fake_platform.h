@@ -25,8 +25,11 @@ class FakeMessages : public platform::MessageBoxes {
  public:
   explicit FakeMessages(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
   int ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) override;
+  void ShowFixedMessage(const wchar_t* text) noexcept override;
   const std::vector<ShownMessage>& shown() const { return shown_; }
   int answer = 1;  // OK
+  // How many of the next ShowMessage calls throw std::bad_alloc, as when memory has truly run out.
+  int showsOutOfMemory = 0;
 
  private:
   std::wstring appTitle_;
@@ -39,6 +42,8 @@ class FakeProgram : public platform::Program {
       : appFolder_(std::move(appFolder)), appTitle_(std::move(appTitle)) {}
   std::wstring AppFolder() const override { return appFolder_; }
   std::wstring AppTitle() const override { return appTitle_; }
+  std::optional<std::string> ReleaseListText() const override { return releaseList; }
+  std::optional<std::string> releaseList;  // none: a build that carries no list
 
  private:
   void Exit(platform::ExitCode code) override { throw ProgramEnded{code}; }
@@ -52,6 +57,7 @@ class FakeProgram : public platform::Program {
 class FakeFileSystem : public platform::FileSystem {
  public:
   struct File {
+    std::wstring spelling;  // the path as the file was named when it was made
     std::string content;
     bool readOnly = false;
     bool hidden = false;
@@ -67,10 +73,18 @@ class FakeFileSystem : public platform::FileSystem {
   void SetFreeSpace(const std::wstring& folder, std::size_t bytes);
   File* Find(const std::wstring& path);
   bool Exists(const std::wstring& path) const;
+  // Every file under a folder, at any depth: its path below the folder with "/" between the parts,
+  // in the spelling it was added with, and its content; sorted by path.
+  std::vector<std::pair<std::wstring, std::string>> FilesUnder(const std::wstring& folder) const;
   // The names of the files and folders directly inside a folder, in lower case, sorted.
   std::vector<std::wstring> NamesIn(const std::wstring& folder) const;
 
-  void CopyFileOver(const std::wstring& source, const std::wstring& target) override;
+  void CopyFileOver(const std::wstring& source, const std::wstring& target,
+                    const std::optional<platform::FileFingerprint>& expected) override;
+
+  // The double's stand-in for SHA-256, as Cp1250 stands in for the system's code page: not a
+  // cryptographic digest, but any change of content that the tests make changes it.
+  static platform::FileFingerprint FingerprintOf(const std::string& content);
   void SetAttributesNormal(const std::wstring& path) override;
 
   // Every operation in its order, as "copy SOURCE > TARGET" or "attributes PATH".

@@ -45,10 +45,12 @@ class ContractFileSystem {
   virtual std::optional<std::string> Content(const std::wstring& path) = 0;
   // The names of the files and folders directly inside a folder, sorted.
   virtual std::vector<std::wstring> NamesIn(const std::wstring& folder) = 0;
+  // The fingerprint that this side's copy computes of such content.
+  virtual platform::FileFingerprint FingerprintOf(const std::string& content) = 0;
 };
 
 enum class ContractSource { kPresent, kMissing, kInAMissingFolder, kLargerThanTheSmallDisk };
-enum class ContractFolder { kPresent, kMissing, kUnwritable, kOnTheSmallDisk };
+enum class ContractFolder { kPresent, kMissing, kUnwritable, kOnTheSmallDisk, kAsDeepAsPathsAllow };
 enum class ContractTarget { kAbsent, kPlain, kReadOnly, kHeldOpen, kReadOnlyAndHeldOpen, kMapped, kAFolder };
 
 struct CopyCase {
@@ -77,6 +79,7 @@ inline std::vector<CopyCase> CopyCases() {
       {"folder in the target's place", S::kPresent, F::kPresent, T::kAFolder, 75},
       {"folder that may not be written", S::kPresent, F::kUnwritable, T::kPlain, 75},
       {"full disk", S::kLargerThanTheSmallDisk, F::kOnTheSmallDisk, T::kPlain, 61},
+      {"folder as deep as the target's path allows", S::kPresent, F::kAsDeepAsPathsAllow, T::kPlain, 0},
   };
 }
 
@@ -84,6 +87,22 @@ namespace contract_detail {
 
 constexpr char kNew[] = "new library";
 constexpr char kOld[] = "old library";
+
+// A programs folder this long leaves room in MAX_PATH (260) for "\\maintexten.dll" and its
+// terminating NUL, but not for the copy's longer temporary name beside it. Windows refuses such a
+// name unless it is given in the extended-length form; Wine has no such limit, so under Wine the
+// case shows only that the copy still works there.
+constexpr std::size_t kDeepFolderLength = 240;
+
+// Makes folders under the root, one inside the other, until the innermost path is that long.
+inline std::wstring MakeDeepFolder(ContractFileSystem& side, std::wstring path) {
+  while (path.size() < kDeepFolderLength) {
+    const std::size_t segment = std::clamp<std::size_t>(kDeepFolderLength - path.size() - 1, 1, 100);
+    path += L"\\" + std::wstring(segment, L'd');
+    side.MakeFolder(path);
+  }
+  return path;
+}
 
 struct Scene {
   std::wstring source;
@@ -110,6 +129,9 @@ inline std::optional<Scene> Build(ContractFileSystem& side, const CopyCase& row)
       scene.folder = *folder;
       break;
     }
+    case ContractFolder::kAsDeepAsPathsAllow:
+      scene.folder = MakeDeepFolder(side, root);
+      break;
     case ContractFolder::kOnTheSmallDisk: {
       const auto folder = side.FolderOnASmallDisk();
       if (!folder) return std::nullopt;
@@ -157,13 +179,39 @@ inline void Hold(ContractFileSystem& side, const CopyCase& row, const Scene& sce
   if (row.target == ContractTarget::kMapped) side.Map(scene.target);
 }
 
-inline std::optional<platform::RunError> CopyAndCatch(ContractFileSystem& side, const Scene& scene) {
+inline std::optional<platform::RunError> CopyAndCatch(ContractFileSystem& side, const Scene& scene,
+                                                     const std::optional<platform::FileFingerprint>& expected) {
   try {
-    side.files().CopyFileOver(scene.source, scene.target);
+    side.files().CopyFileOver(scene.source, scene.target, expected);
   } catch (const platform::RunError& error) {
     return error;
   }
   return std::nullopt;
+}
+
+// What the error that the copy reports must say of itself.
+inline std::wstring ExpectedDescription(std::int32_t number, const Scene& scene) {
+  return number == platform::error_number::kDamagedFile ? platform::DamagedSourceError(scene.source).description
+                                                        : platform::DescribeRunError(number);
+}
+
+// Checks what the copy left: on success the new content in the target and nothing else new in its
+// folder; on failure the target and its folder as they were, with no temporary file.
+inline void ExpectOutcome(ContractFileSystem& side, const Scene& scene, const std::optional<platform::RunError>& error,
+                          std::int32_t number, const std::string& newContent, const std::optional<std::string>& before,
+                          std::vector<std::wstring> namesBefore) {
+  EXPECT_EQ(error ? error->number : 0, number);
+  if (error) {
+    EXPECT_EQ(error->description, ExpectedDescription(error->number, scene));
+  }
+  if (number == 0) {
+    EXPECT_EQ(side.Content(scene.target), std::optional<std::string>(newContent));
+    if (!before) namesBefore.push_back(L"maintexten.dll");
+    std::sort(namesBefore.begin(), namesBefore.end());
+  } else {
+    EXPECT_EQ(side.Content(scene.target), before);
+  }
+  EXPECT_EQ(side.NamesIn(scene.folder), namesBefore) << "a temporary file left behind, or the target lost";
 }
 
 }  // namespace contract_detail
@@ -185,23 +233,48 @@ inline std::vector<std::string> ExpectCopyContract(ContractFileSystem& side) {
     std::vector<std::wstring> namesBefore = side.NamesIn(scene->folder);
 
     Hold(side, row, *scene);
-    const std::optional<platform::RunError> error = CopyAndCatch(side, *scene);
+    const std::optional<platform::RunError> error = CopyAndCatch(side, *scene, std::nullopt);
     side.LetGo();
-
-    EXPECT_EQ(error ? error->number : 0, row.number);
-    if (error) {
-      EXPECT_EQ(error->description, platform::DescribeRunError(error->number));
-    }
-    if (row.number == 0) {
-      EXPECT_EQ(side.Content(scene->target), std::optional<std::string>(kNew));
-      if (!before) namesBefore.push_back(L"maintexten.dll");
-      std::sort(namesBefore.begin(), namesBefore.end());
-    } else {
-      EXPECT_EQ(side.Content(scene->target), before);
-    }
-    EXPECT_EQ(side.NamesIn(scene->folder), namesBefore) << "a temporary file left behind, or the target lost";
+    ExpectOutcome(side, *scene, error, row.number, kNew, before, namesBefore);
   }
   return notRun;
+}
+
+// A copy that the release vouches for: the media's file as it should be, or damaged in one of the
+// ways a download or a disc damages it, or swapped for a file of the same size.
+struct VerifiedCopyCase {
+  const char* label;
+  std::string sourceContent;  // the release vouches for kNew
+  std::int32_t number;
+};
+
+inline std::vector<VerifiedCopyCase> VerifiedCopyCases() {
+  using contract_detail::kNew;
+  return {
+      {"the file the release vouches for", kNew, 0},
+      {"one byte changed", "new librarz", 23},
+      {"cut short by a byte", "new librar", 23},
+      {"one byte more", "new library!", 23},
+      {"the file of another set, of the same size", "new libra86", 23},
+      {"empty", "", 23},
+  };
+}
+
+inline void ExpectVerifiedCopyContract(ContractFileSystem& side) {
+  using namespace contract_detail;
+  const platform::FileFingerprint vouchedFor = side.FingerprintOf(kNew);
+  const CopyCase plain{"", ContractSource::kPresent, ContractFolder::kPresent, ContractTarget::kPlain, 0};
+  for (const VerifiedCopyCase& row : VerifiedCopyCases()) {
+    SCOPED_TRACE(row.label);
+    const std::optional<Scene> scene = Build(side, plain);
+    ASSERT_TRUE(scene.has_value());
+    side.WriteFile(scene->source, row.sourceContent);
+    const std::optional<std::string> before = side.Content(scene->target);
+    const std::vector<std::wstring> namesBefore = side.NamesIn(scene->folder);
+
+    const std::optional<platform::RunError> error = CopyAndCatch(side, *scene, vouchedFor);
+    ExpectOutcome(side, *scene, error, row.number, kNew, before, namesBefore);
+  }
 }
 
 }  // namespace testing_support

@@ -73,6 +73,7 @@ struct GuardCase {
   std::function<void(platform::Services&)> step;
   std::optional<platform::ExitCode> exit;  // none: the step returned and the program runs on
   std::vector<std::wstring> texts;         // every message shown, in order
+  int showsOutOfMemory = 0;                // how many message boxes fail for want of memory first
 };
 
 void ThrowOutOfMemory(platform::Services&) { throw std::bad_alloc(); }
@@ -97,10 +98,16 @@ TEST(RunGuarded, ReportsWhatAStepLeftUnhandledInTheGenericMessageAndEnds) {
        {L"Vyskytla se chyba: Disk je plný s číslem 61"}},
       {"a step that ends the program itself", EndsTheProgramItself, platform::ExitCode::kLeft, {L"vlastní zpráva"}},
       {"a step that returns", Returns, std::nullopt, {L"hotovo"}},
+      // Memory that has truly run out fails the report too; the fixed text needs none.
+      {"memory running out, and again while it is reported", ThrowOutOfMemory, platform::ExitCode::kFailed,
+       {L"Vyskytla se chyba: Nedostatek paměti s číslem 7"}, 1},
+      {"a run-time error whose report runs out of memory", ThrowRunError, platform::ExitCode::kFailed,
+       {L"Vyskytla se chyba: Nedostatek paměti s číslem 7"}, 1},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.label);
     Doubles doubles;
+    doubles.messages.showsOutOfMemory = row.showsOutOfMemory;
     std::optional<platform::ExitCode> exit;
     try {
       install::RunGuarded(doubles.services, [&] { row.step(doubles.services); });

@@ -47,6 +47,9 @@ class FakeContractSide : public testing_support::ContractFileSystem {
     return file == nullptr ? std::nullopt : std::optional<std::string>(file->content);
   }
   std::vector<std::wstring> NamesIn(const std::wstring& folder) override { return files_.NamesIn(folder); }
+  platform::FileFingerprint FingerprintOf(const std::string& content) override {
+    return FakeFileSystem::FingerprintOf(content);
+  }
 
  private:
   static constexpr std::size_t kSmallDiskBytes = 4096;
@@ -66,6 +69,11 @@ class FakeContractSide : public testing_support::ContractFileSystem {
 TEST(FakeFileSystemContract, CopiesAndFailsLikeTheRealCopy) {
   FakeContractSide side;
   EXPECT_EQ(testing_support::ExpectCopyContract(side), std::vector<std::string>{}) << "cases not run";
+}
+
+TEST(FakeFileSystemContract, RefusesWhatTheReleaseDoesNotVouchForLikeTheRealCopy) {
+  FakeContractSide side;
+  testing_support::ExpectVerifiedCopyContract(side);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ struct Host {
   // The exit code when the installation ended the program; nothing when it returned.
   std::optional<platform::ExitCode> Run() {
     FakeProgram program(appFolder, kTitle);
+    program.releaseList = releaseList;
     const Cp1250 codePage;
     platform::Services services{messages, program, files, codePage};
     try {
@@ -70,7 +71,20 @@ struct Host {
 
   void RemoveValue(const char* key, const char* name) { registry.SetValue(key, name, regedit::kTypeBinary, ""); }
 
+  // A release's list of every file under C:\Setup\dll as the media hold them now.
+  std::string ListOfTheMedia() {
+    static const char kHex[] = "0123456789abcdef";
+    std::string list;
+    for (const auto& entry : files.FilesUnder(L"C:\\Setup\\dll")) {
+      const platform::FileFingerprint fingerprint = FakeFileSystem::FingerprintOf(entry.second);
+      for (const std::uint8_t byte : fingerprint.sha256) list += {kHex[byte >> 4], kHex[byte & 0xF]};
+      list += " " + std::to_string(fingerprint.size) + " dll/" + Narrow(entry.first) + "\n";
+    }
+    return list;
+  }
+
   std::wstring appFolder = L"C:\\Setup";
+  std::optional<std::string> releaseList;
   FakeRegistry registry;
   FakeFileSystem files;
   FakeMessages messages{kTitle};
@@ -357,6 +371,62 @@ TEST(Installation, TargetsCopiedBeforeAFailureStayReplaced) {
   EXPECT_EQ(host.HostFile(L"MediaText.dll"), "810/MediaText.dll");
   EXPECT_EQ(host.HostFile(L"CaptionTextEn.dll"), kEnglish);
   EXPECT_EQ(host.HostFile(L"merako.chm"), kEnglish);
+}
+
+// A release build vouches for every file on its media. A file that is not what it vouches for, or
+// that it does not name, is never installed: the generic message names it with 23, and what was
+// copied before it stays copied.
+TEST(Installation, ReleaseListLetsInOnlyWhatItVouchesFor) {
+  const std::wstring damaged = L"Vyskytla se chyba: Poškozený instalační soubor: C:\\Setup\\dll\\810\\MediaText.dll s číslem 23";
+  const auto plan = FullPlan(L"810");
+  struct Case {
+    const char* name;
+    std::function<void(Host&)> arrange;
+    std::optional<std::wstring> failure;  // the text of the one message; none when installed
+    std::vector<std::wstring> copies;
+  };
+  const Case cases[] = {
+      {"every file as vouched for", [](Host& host) { host.releaseList = host.ListOfTheMedia(); }, std::nullopt, plan},
+      {"a build without a list copies unchecked",
+       [](Host& host) {
+         host.releaseList = std::nullopt;
+         host.files.Find(L"C:\\Setup\\dll\\810\\MediaText.dll")->content += "!";
+       },
+       std::nullopt, plan},
+      {"a library changed after the release",
+       [](Host& host) {
+         host.releaseList = host.ListOfTheMedia();
+         host.files.Find(L"C:\\Setup\\dll\\810\\MediaText.dll")->content[0] ^= 1;
+       },
+       damaged, {plan[0], plan[1]}},
+      {"a library that the release does not name",
+       [](Host& host) {
+         host.files.Find(L"C:\\Setup\\dll\\810\\MediaText.dll")->content = "extra";
+         std::string list = host.ListOfTheMedia();
+         const std::size_t line = list.find(" dll/810/MediaText.dll\n");
+         list.erase(list.rfind('\n', line) + 1, list.find('\n', line) - list.rfind('\n', line));
+         host.releaseList = list;
+       },
+       damaged, {plan[0]}},
+      {"a malformed list lets nothing in",
+       [](Host& host) { host.releaseList = "not a list\n"; },
+       std::wstring(L"Vyskytla se chyba: Vnitřní chyba programu s číslem 51"), {}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Host host;
+    row.arrange(host);
+    const auto ended = host.Run();
+    EXPECT_EQ(host.Copies(), row.copies);
+    if (!row.failure) {
+      EXPECT_EQ(ended, std::nullopt);
+      EXPECT_EQ(host.view.caption, kSuccess);
+      continue;
+    }
+    EXPECT_EQ(ended, platform::ExitCode::kFailed);
+    ExpectOnlyMessage(host, kTitle, 0, *row.failure);
+    EXPECT_EQ(host.HostFile(L"MediaText.dll"), kEnglish);
+  }
 }
 
 }  // namespace

@@ -41,4 +41,37 @@ DWORD WINAPI LetGoLater::LetGo(void* self) {
   return 0;
 }
 
+ScannerOfNewFiles::ScannerOfNewFiles(std::wstring pattern, DWORD holdMs)
+    : pattern_(std::move(pattern)),
+      holdMs_(holdMs),
+      thread_(CreateThread(nullptr, 0, &ScannerOfNewFiles::Scan, this, 0, nullptr)) {}
+
+ScannerOfNewFiles::~ScannerOfNewFiles() {
+  if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+}
+
+platform::FileHandle ScannerOfNewFiles::OpenFirstMatch() const {
+  WIN32_FIND_DATAW entry;
+  const platform::FindHandle found(FindFirstFileW(pattern_.c_str(), &entry));
+  if (!found) return platform::FileHandle();
+  const std::wstring folder = pattern_.substr(0, pattern_.find_last_of(L'\\') + 1);
+  return platform::FileHandle(
+      CreateFileW((folder + entry.cFileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+DWORD WINAPI ScannerOfNewFiles::Scan(void* self) {
+  auto* scanner = static_cast<ScannerOfNewFiles*>(self);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 5000) {
+    const platform::FileHandle file = scanner->OpenFirstMatch();
+    if (file) {
+      scanner->held_ = true;
+      Sleep(scanner->holdMs_);
+      return 0;
+    }
+    Sleep(1);
+  }
+  return 0;
+}
+
 }  // namespace win32_testing

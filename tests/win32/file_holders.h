@@ -54,4 +54,28 @@ class LetGoLater {
   platform::KernelObject thread_;  // last: it starts once the holder is in place
 };
 
+// A virus scanner that watches a folder: it opens the first file there that matches the pattern as
+// soon as the file may be opened, shared for reading only, and keeps it open for holdMs. The
+// destructor waits until it has let go, or until it gave up after a few seconds of not finding one.
+class ScannerOfNewFiles {
+ public:
+  ScannerOfNewFiles(std::wstring pattern, DWORD holdMs);
+  ~ScannerOfNewFiles();
+  ScannerOfNewFiles(const ScannerOfNewFiles&) = delete;
+  ScannerOfNewFiles& operator=(const ScannerOfNewFiles&) = delete;
+
+  bool started() const { return static_cast<bool>(thread_); }
+  // Whether it found a file and held it.
+  bool held() const { return held_; }
+
+ private:
+  static DWORD WINAPI Scan(void* self);
+  platform::FileHandle OpenFirstMatch() const;
+
+  std::wstring pattern_;
+  DWORD holdMs_;
+  volatile bool held_ = false;
+  platform::KernelObject thread_;  // last: it starts once everything else is in place
+};
+
 }  // namespace win32_testing

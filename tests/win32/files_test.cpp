@@ -13,6 +13,7 @@
 #include "platform/files_win.h"
 #include "platform/handles_win.h"
 #include "platform/run_error.h"
+#include "platform/sha256_win.h"
 #include "tests/support/file_system_contract.h"
 #include "tests/win32/file_holders.h"
 #include "tests/win32/test_folder.h"
@@ -80,7 +81,7 @@ class FilesTest : public ::testing::Test {
   }
 
   std::optional<platform::RunError> Copy(const std::wstring& from, const std::wstring& to) {
-    return ErrorOf([&] { files_.CopyFileOver(from, to); });
+    return ErrorOf([&] { files_.CopyFileOver(from, to, std::nullopt); });
   }
 
   // The target folder holds the old target and nothing else: no temporary file.
@@ -251,6 +252,57 @@ TEST_F(FilesTest, SetAttributesNormalReportsAMissingFileOrFolder) {
   }
 }
 
+// A copy by the system gives the new file the source's last-write time; so does this one, so that
+// the host's libraries tell which release they came from.
+TEST_F(FilesTest, CopyKeepsTheSourcesLastWriteTime) {
+  SYSTEMTIME released = {2003, 5, 2, 6, 7, 8, 9, 0};
+  FILETIME releasedAt;
+  ASSERT_TRUE(SystemTimeToFileTime(&released, &releasedAt));
+  {
+    const platform::FileHandle file(
+        CreateFileW(source().c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &releasedAt));
+  }
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "existing target" : "missing target");
+    if (!targetExists) {
+      ASSERT_TRUE(DeleteFileW(target().c_str()));
+    }
+    EXPECT_EQ(Copy(source(), target()), std::nullopt);
+    WIN32_FILE_ATTRIBUTE_DATA copied;
+    ASSERT_TRUE(GetFileAttributesExW(target().c_str(), GetFileExInfoStandard, &copied));
+    EXPECT_EQ(CompareFileTime(&copied.ftLastWriteTime, &releasedAt), 0);
+  }
+}
+
+// The host names its first library MainTextEN.dll, and the copy is asked for maintexten.dll. On
+// NTFS a rename over an existing file gives it the spelling of the new name, so the copy renames to
+// the spelling that the folder already has. Wine keeps the on-disk spelling on such a rename by
+// itself, so under Wine this shows only that the spelling is kept, not that the copy needs to help.
+TEST_F(FilesTest, CopyKeepsTheTargetsSpellingOnDisk) {
+  ASSERT_TRUE(DeleteFileW(target().c_str()));
+  WriteFileBytes(programs() + L"\\MainTextEN.dll", "old library");
+  EXPECT_EQ(Copy(source(), target()), std::nullopt);
+  EXPECT_EQ(NamesIn(programs()), std::vector<std::wstring>{L"MainTextEN.dll"});
+  EXPECT_EQ(ReadFileBytes(target()), "new library");
+}
+
+// A scanner opens the freshly closed temporary file while the copy waits for a mapped target, and
+// holds it past the copy's end. The copy that fails still removes its file once the scanner lets go.
+TEST_F(FilesTest, TemporaryFileThatAScannerHoldsIsStillRemovedAfterAFailure) {
+  std::optional<platform::RunError> error;
+  {
+    const FileHolder mapped = MapForReading(target());
+    const win32_testing::ScannerOfNewFiles scanner(programs() + L"\\~merako8-cestina-*.tmp", 1400);
+    ASSERT_TRUE(scanner.started());
+    error = Copy(source(), target());
+    EXPECT_TRUE(scanner.held()) << "the scanner never got hold of the temporary file";
+  }
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, 70);
+  ExpectOldTargetAlone();
+}
+
 // A run that was ended in the middle of a copy (its window stopped answering during a slow copy
 // from a CD, and the user let Windows end it) leaves its temporary file beside the target. The
 // next copy into that folder removes it, and nothing that merely looks like it: not another
@@ -323,6 +375,11 @@ class Win32ContractSide : public testing_support::ContractFileSystem {
     return ReadFileBytes(path);
   }
   std::vector<std::wstring> NamesIn(const std::wstring& folder) override { return win32_testing::NamesIn(folder); }
+  platform::FileFingerprint FingerprintOf(const std::string& content) override {
+    platform::Sha256 digest;
+    digest.Add(content.data(), content.size());
+    return {digest.Finish(), content.size()};
+  }
 
  private:
   platform::Win32FileSystem files_;
@@ -337,6 +394,11 @@ TEST(FileSystemContract, Win32FileSystemKeepsTheContractThatTheFakeFollows) {
   for (const std::string& label : testing_support::ExpectCopyContract(side)) {
     std::printf("[ NOT RUN  ] %s: this machine cannot set it up (see scripts/win32-tests)\n", label.c_str());
   }
+}
+
+TEST(FileSystemContract, Win32FileSystemRefusesWhatTheReleaseDoesNotVouchFor) {
+  Win32ContractSide side;
+  testing_support::ExpectVerifiedCopyContract(side);
 }
 
 }  // namespace

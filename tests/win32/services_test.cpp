@@ -9,6 +9,10 @@ namespace {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
+// The resources of this test program (release_lists.rc).
+constexpr WORD kListResource = 301;
+constexpr WORD kNoSuchResource = 399;
+
 TEST(AppFolder, KeepsATrailingBackslashOnlyAtADriveRoot) {
   struct Case {
     std::wstring modulePath;
@@ -31,9 +35,20 @@ TEST(AppFolder, IsTheFolderOfTheRunningProgram) {
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
   ASSERT_GT(length, 0u);
   const std::wstring modulePath(path, length);
-  const std::wstring folder = platform::Win32Program(L"title").AppFolder();
+  const std::wstring folder = platform::Win32Program(L"title", kNoSuchResource).AppFolder();
   EXPECT_EQ(modulePath.rfind(folder + (folder.back() == L'\\' ? L"" : L"\\"), 0), 0u) << Narrow(modulePath);
   EXPECT_EQ(modulePath.find(L'\\', folder.size() + 1), std::wstring::npos) << "the folder holds the program itself";
+}
+
+// The program reads its release's list byte for byte as the resource holds it, and a build that
+// carries none says so: the installation then copies unchecked.
+TEST(ReleaseListText, IsTheResourceAsTheBuildEmbeddedIt) {
+  const auto text = platform::Win32Program(L"title", kListResource).ReleaseListText();
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text,
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad 3 dll/810/MainTextEN.dll\n"
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 0 dll/merako.chm\n");
+  EXPECT_EQ(platform::Win32Program(L"title", kNoSuchResource).ReleaseListText(), std::nullopt);
 }
 
 }  // namespace

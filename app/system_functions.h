@@ -1,0 +1,18 @@
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+// Every function that the installer looks up at run time, with the type it is called through:
+// one list, so that app/system_function_checks.cpp can hold each type to the SDK's own declaration.
+// On 32-bit Windows a type that lacked WINAPI would call with the wrong convention and corrupt the
+// stack; the 64-bit build has one convention only and could not notice.
+namespace app::system_functions {
+
+using DisableProcessWindowsGhosting = void(WINAPI*)();                    // user32
+using SetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);                    // kernel32, Windows 8 (7 with KB2533623)
+using SetDllDirectoryW = BOOL(WINAPI*)(LPCWSTR);                          // kernel32, Windows XP SP1
+using InitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);  // comctl32, loaded at run time
+
+}  // namespace app::system_functions
