@@ -51,9 +51,10 @@ def main(argv):
             print(line)
             if warning:
                 warnings.append(warning)
+    if warnings:
+        print()
     for warning in warnings:
-        print("\nWARNING: " + warning, end="")
-    print()
+        print("WARNING: " + warning)
     return 0
 
 
