@@ -10,6 +10,7 @@
 #include "platform/files_win.h"
 #include "platform/handles_win.h"
 #include "platform/services_win.h"
+#include "platform/sha256_win.h"
 #include "registry/registry_api_win.h"
 #include "tests/support/fake_platform.h"
 #include "tests/win32/file_holders.h"
@@ -89,6 +90,19 @@ class InstallationTest : public ::testing::Test {
   std::wstring host() const { return folder_ / L"host"; }
   std::wstring programs() const { return host() + L"\\programs"; }
   std::string Installed(const std::wstring& name) const { return ReadFileBytes(programs() + L"\\" + name); }
+
+  // The line that a release's list has for a file of the media, by its real SHA-256.
+  std::string ListLine(const std::wstring& pathUnderDll) const {
+    static const char kHex[] = "0123456789abcdef";
+    const std::string content = ReadFileBytes(media() + L"\\dll\\" + pathUnderDll);
+    platform::Sha256 digest;
+    digest.Add(content.data(), content.size());
+    std::string line;
+    for (const std::uint8_t byte : digest.Finish()) line += {kHex[byte >> 4], kHex[byte & 0xF]};
+    std::wstring path = pathUnderDll;
+    for (auto& c : path) c = c == L'\\' ? L'/' : c;
+    return line + " " + std::to_string(content.size()) + " dll/" + Narrow(path) + "\n";
+  }
 
   void ExpectProgramsHold(const std::vector<std::string>& libraries, const std::string& help) const {
     for (std::size_t i = 0; i < libraries.size(); ++i) {
@@ -227,6 +241,40 @@ TEST_F(InstallationTest, MissingProgramsFolderStopsWithTheFolderMessageNamingThe
   EXPECT_EQ(messages_.shown()[0].flags, 64u);
   EXPECT_EQ(messages_.shown()[0].text, L"Nebyl nalezen cílový adresář: " + elsewhere + L"\\programs");
   EXPECT_TRUE(NamesIn(elsewhere).empty());
+}
+
+// A release vouches for each file on its media. A library changed after the release stops the
+// installation at its own copy: the files before it are installed, it and the files after it are
+// not, and no temporary file is left. A library that the list does not name stops it just the same.
+TEST_F(InstallationTest, ReleaseListStopsAtTheFirstFileItDoesNotVouchFor) {
+  SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
+  SetHostString(kInstallKey, L"update version", L"810");
+  const std::string vouched = ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\MediaText.dll") +
+                              ListLine(L"810\\CaptionTextEn.dll") + ListLine(L"merako.chm");
+  struct Row {
+    const char* label;
+    std::string list;
+  };
+  const Row rows[] = {
+      {"changed after the release", vouched},
+      {"not in the list", ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\CaptionTextEn.dll") + ListLine(L"merako.chm")},
+  };
+  WriteFileBytes(media() + L"\\dll\\810\\MediaText.dll", "cs 810 MediaText.dlL");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    for (const wchar_t* library : kLibraries) WriteFileBytes(programs() + L"\\" + library, English(library));
+    program_.releaseList = row.list;
+
+    EXPECT_EQ(Run(), platform::ExitCode::kFailed);
+
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].caption, kTitle);
+    EXPECT_EQ(messages_.shown()[0].text, L"Vyskytla se chyba: Poškozený instalační soubor: " + media() +
+                                             L"\\dll\\810\\MediaText.dll s číslem 23");
+    ExpectProgramsHold({Localised(L"810", L"MainTextEN.dll"), English(L"MediaText.dll"), English(L"CaptionTextEn.dll")},
+                       "en help");
+    messages_ = FakeMessages(kTitle);
+  }
 }
 
 }  // namespace
