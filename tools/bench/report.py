@@ -54,7 +54,7 @@ def main(argv):
     if warnings:
         print()
     for warning in warnings:
-        print("WARNING: " + warning)
+        print("- WARNING: " + warning)
     return 0
 
 
