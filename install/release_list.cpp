@@ -85,16 +85,24 @@ std::optional<ReleaseList> ReleaseList::Parse(const std::string& text) {
     const auto size = ParseSize(line.substr(firstSpace + 1, secondSpace - firstSpace - 1));
     const std::string path = line.substr(secondSpace + 1);
     if (!digest || !size || !IsMediaPath(path)) return std::nullopt;
-    if (!list.files_.emplace(path, platform::FileFingerprint{*digest, *size}).second) return std::nullopt;
+    if (list.FindListed(path) != nullptr) return std::nullopt;
+    list.files_.emplace_back(path, platform::FileFingerprint{*digest, *size});
   }
   if (list.files_.empty()) return std::nullopt;
   return list;
 }
 
+const platform::FileFingerprint* ReleaseList::FindListed(const std::string& path) const {
+  for (const auto& file : files_) {
+    if (file.first == path) return &file.second;
+  }
+  return nullptr;
+}
+
 std::optional<platform::FileFingerprint> ReleaseList::Find(const std::wstring& pathUnderSourceRoot) const {
-  const auto file = files_.find(ListPathOf(pathUnderSourceRoot));
-  if (file == files_.end()) return std::nullopt;
-  return file->second;
+  const platform::FileFingerprint* found = FindListed(ListPathOf(pathUnderSourceRoot));
+  if (found == nullptr) return std::nullopt;
+  return *found;
 }
 
 }  // namespace install

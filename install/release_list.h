@@ -1,8 +1,9 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -23,7 +24,10 @@ class ReleaseList {
   std::optional<platform::FileFingerprint> Find(const std::wstring& pathUnderSourceRoot) const;
 
  private:
-  std::map<std::string, platform::FileFingerprint> files_;
+  const platform::FileFingerprint* FindListed(const std::string& path) const;
+
+  // A release lists a dozen files: a search through them costs nothing next to a copy.
+  std::vector<std::pair<std::string, platform::FileFingerprint>> files_;
 };
 
 }  // namespace install
