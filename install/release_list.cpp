@@ -39,11 +39,12 @@ std::optional<std::uint64_t> ParseSize(const std::string& digits) {
   return size;
 }
 
-// A path of printable ASCII under dll, with no empty, "." or ".." part and no backslash.
+// A path of printable ASCII (spaces included) under dll, with no empty, "." or ".." part and no
+// backslash.
 bool IsMediaPath(const std::string& path) {
   if (path.compare(0, sizeof kMediaFolder - 1, kMediaFolder) != 0) return false;
   for (const char c : path) {
-    if (c <= ' ' || c > '~' || c == '\\') return false;
+    if (c < ' ' || c > '~' || c == '\\') return false;
   }
   std::size_t start = 0;
   for (;;) {
@@ -65,6 +66,17 @@ std::string ListPathOf(const std::wstring& pathUnderSourceRoot) {
     path += c == L'\\' ? '/' : static_cast<char>(c);
   }
   return path;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// File names on the media are compared as Windows compares them: without regard to letter case.
+bool SameFileName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -94,7 +106,7 @@ std::optional<ReleaseList> ReleaseList::Parse(const std::string& text) {
 
 const platform::FileFingerprint* ReleaseList::FindListed(const std::string& path) const {
   for (const auto& file : files_) {
-    if (file.first == path) return &file.second;
+    if (SameFileName(file.first, path)) return &file.second;
   }
   return nullptr;
 }

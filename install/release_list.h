@@ -16,11 +16,12 @@ namespace install {
 class ReleaseList {
  public:
   // The list that the text holds; nothing when any line of it is malformed, a path is named twice
-  // or the text names no file at all.
+  // (in any letter case) or the text names no file at all.
   static std::optional<ReleaseList> Parse(const std::string& text);
 
   // The fingerprint of the file at a path under the source root, written as the copy plans write
-  // it ("\dll\810\MainTextEN.dll"); nothing when the list does not name it.
+  // it ("\dll\810\MainTextEN.dll"), in any letter case, as the media's file system finds it;
+  // nothing when the list does not name it.
   std::optional<platform::FileFingerprint> Find(const std::wstring& pathUnderSourceRoot) const;
 
  private:
