@@ -50,7 +50,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform::Services services{messages, program, files, codePage};
   regedit::Win32Registry registry;
 
-  int exitCode = 0;
   install::RunGuarded(services, [&] {
     const app::FormClass forms(instance, services);
     app::WelcomeWindow welcome(forms, services, registry);
@@ -59,7 +58,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     messages.SetOwner(welcome.handle());
     welcome.Load();
     welcome.Show();
-    exitCode = app::RunMessageLoop(forms);
+    app::RunMessageLoop(forms);
   });
-  return exitCode;
+  // Not reached: the loop never returns, and the boundary ends the program after its report.
+  return static_cast<int>(platform::ExitCode::kFailed);
 }

@@ -7,6 +7,7 @@
 #include "app/screen_win.h"
 #include "app/twips.h"
 #include "build_settings.h"
+#include "platform/services_win.h"
 
 namespace app {
 namespace {
@@ -110,6 +111,11 @@ void WelcomeWindow::OnClick(int controlId) {
 }
 
 void WelcomeWindow::OnCloseRequest() {
+  // Once the installation has started, the question would be untrue (it says nothing was installed) and a
+  // "yes" would end with the code for leaving before installing. A request that waited while the copy held
+  // the thread, or that comes while a failure is reported, is dropped; after the hand-over this window is
+  // hidden and the completion window answers its own close box.
+  if (InstallationStarted()) return;
   const int answer = services_.messages.ShowMessage(kExitQuestion, platform::message_flags::kYesNo, kExitCaption);
   if (answer == platform::message_flags::kAnswerYes) services_.program.EndProgram(platform::ExitCode::kLeft);
 }
@@ -130,10 +136,13 @@ void WelcomeWindow::HandOverToInstallation() {
   // while this window stays on screen, so every message of the installation is shown over it; a
   // failure ends the program inside. A click that was already queued finds it loaded and installs
   // nothing a second time.
-  if (!completion_) {
+  if (!InstallationStarted()) {
     completion_ = std::make_unique<CompletionWindow>(formClass_, services_.program);
     install::RunInstallation(*completion_, services_, registry_);
   }
+  // What the user typed or clicked while the installation held the thread was meant for this window, not
+  // for the completion window that takes its place.
+  platform::DiscardQueuedInput();
   FormWindow& completion = completion_->window();
   completion.SetTop(window_.Top());
   completion.SetLeft(window_.Left());

@@ -22,8 +22,9 @@ class WelcomeWindow : private FormEvents {
 
  private:
   void OnClick(int controlId) override;
-  // Every way of closing the window, the exit button included, asks first.
+  // Every way of closing the window, the exit button included, asks first, until the installation starts.
   void OnCloseRequest() override;
+  bool InstallationStarted() const { return completion_ != nullptr; }
 
   void PlaceSignInRightsLine();
   void ShowVersion();

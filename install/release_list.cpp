@@ -39,11 +39,12 @@ std::optional<std::uint64_t> ParseSize(const std::string& digits) {
   return size;
 }
 
-// A path of printable ASCII under dll, with no empty, "." or ".." part and no backslash.
+// A path of printable ASCII (spaces included) under dll, with no empty, "." or ".." part and no
+// backslash.
 bool IsMediaPath(const std::string& path) {
   if (path.compare(0, sizeof kMediaFolder - 1, kMediaFolder) != 0) return false;
   for (const char c : path) {
-    if (c <= ' ' || c > '~' || c == '\\') return false;
+    if (c < ' ' || c > '~' || c == '\\') return false;
   }
   std::size_t start = 0;
   for (;;) {
@@ -67,6 +68,17 @@ std::string ListPathOf(const std::wstring& pathUnderSourceRoot) {
   return path;
 }
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// File names on the media are compared as Windows compares them: without regard to letter case.
+bool SameFileName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<ReleaseList> ReleaseList::Parse(const std::string& text) {
@@ -85,16 +97,24 @@ std::optional<ReleaseList> ReleaseList::Parse(const std::string& text) {
     const auto size = ParseSize(line.substr(firstSpace + 1, secondSpace - firstSpace - 1));
     const std::string path = line.substr(secondSpace + 1);
     if (!digest || !size || !IsMediaPath(path)) return std::nullopt;
-    if (!list.files_.emplace(path, platform::FileFingerprint{*digest, *size}).second) return std::nullopt;
+    if (list.FindListed(path) != nullptr) return std::nullopt;
+    list.files_.emplace_back(path, platform::FileFingerprint{*digest, *size});
   }
   if (list.files_.empty()) return std::nullopt;
   return list;
 }
 
+const platform::FileFingerprint* ReleaseList::FindListed(const std::string& path) const {
+  for (const auto& file : files_) {
+    if (SameFileName(file.first, path)) return &file.second;
+  }
+  return nullptr;
+}
+
 std::optional<platform::FileFingerprint> ReleaseList::Find(const std::wstring& pathUnderSourceRoot) const {
-  const auto file = files_.find(ListPathOf(pathUnderSourceRoot));
-  if (file == files_.end()) return std::nullopt;
-  return file->second;
+  const platform::FileFingerprint* found = FindListed(ListPathOf(pathUnderSourceRoot));
+  if (found == nullptr) return std::nullopt;
+  return *found;
 }
 
 }  // namespace install

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -15,15 +16,19 @@ namespace install {
 class ReleaseList {
  public:
   // The list that the text holds; nothing when any line of it is malformed, a path is named twice
-  // or the text names no file at all.
+  // (in any letter case) or the text names no file at all.
   static std::optional<ReleaseList> Parse(const std::string& text);
 
   // The fingerprint of the file at a path under the source root, written as the copy plans write
-  // it ("\dll\810\MainTextEN.dll"); nothing when the list does not name it.
+  // it ("\dll\810\MainTextEN.dll"), in any letter case, as the media's file system finds it;
+  // nothing when the list does not name it.
   std::optional<platform::FileFingerprint> Find(const std::wstring& pathUnderSourceRoot) const;
 
  private:
-  std::map<std::string, platform::FileFingerprint> files_;
+  const platform::FileFingerprint* FindListed(const std::string& path) const;
+
+  // A release lists a dozen files: a search through them costs nothing next to a copy.
+  std::vector<std::pair<std::string, platform::FileFingerprint>> files_;
 };
 
 }  // namespace install

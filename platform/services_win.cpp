@@ -5,14 +5,40 @@
 #include <vector>
 
 namespace platform {
+namespace {
+
+struct MessageRange {
+  UINT first;
+  UINT last;
+};
+
+// What the keyboard and the mouse put into a thread's queue; the mouse over the title bar, the
+// frame and the close box gives the non-client messages.
+constexpr MessageRange kInputMessages[] = {
+    {WM_KEYFIRST, WM_KEYLAST},
+    {WM_MOUSEFIRST, WM_MOUSELAST},
+    {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+};
+
+}  // namespace
+
+void DiscardQueuedInput() noexcept {
+  MSG message;
+  for (const MessageRange& range : kInputMessages) {
+    while (PeekMessageW(&message, nullptr, range.first, range.last, PM_REMOVE)) {
+    }
+  }
+}
 
 int Win32MessageBoxes::ShowMessage(const std::wstring& text, unsigned flags,
                                    const std::optional<std::wstring>& caption) {
   const std::wstring& title = caption ? *caption : appTitle_;
+  DiscardQueuedInput();
   return MessageBoxW(owner_, text.c_str(), title.c_str(), flags | MB_APPLMODAL);
 }
 
 void Win32MessageBoxes::ShowFixedMessage(const wchar_t* text) noexcept {
+  DiscardQueuedInput();
   MessageBoxW(owner_, text, appTitle_.c_str(), MB_OK | MB_APPLMODAL);
 }
 

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Message boxes through MessageBoxW, application-modal and owned by the window they speak for.
+// Message boxes through MessageBoxW, application-modal and owned by the window they speak for. The
+// keys and clicks still queued when a box is asked for are discarded first (DiscardQueuedInput).
 class Win32MessageBoxes : public MessageBoxes {
  public:
   explicit Win32MessageBoxes(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
@@ -45,6 +46,13 @@ class Win32CodePage : public AnsiCodePage {
   std::string ToAnsi(const std::wstring& text) const override;
   std::wstring FromAnsi(const std::string& bytes) const override;
 };
+
+// Removes the keyboard and mouse input (client and non-client area) that waits in this thread's
+// queue; every other message stays. The installation runs on the window thread, so what the user
+// typed or clicked while it ran waits there, aimed at the window that was on screen then: it must
+// not answer the message box or act on the window that comes next. Every box of this program is
+// opened by the program in answer to something, so the same holds for each of them.
+void DiscardQueuedInput() noexcept;
 
 // The folder part of a module path: up to its last backslash, which is kept only at a drive root.
 std::wstring FolderOfModulePath(const std::wstring& modulePath);

@@ -81,27 +81,33 @@ void InstallerTest::Agree() {
       << "ticking the agreement box did not enable the install button";
 }
 
-// Both may come at the end of an installation, so both wait as long as one may take.
-HWND InstallerTest::WaitForMessageBox() const {
-  return WaitFor(
-      [&]() -> HWND {
+// Both may come at the end of an installation, so both wait as long as one may take, unless the run
+// ends first.
+HWND InstallerTest::WaitForWindowOfRun(bool (*wanted)(HWND window)) const {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
         for (HWND window : VisibleTopLevelWindows(installer_->id())) {
-          if (IsMessageBox(window)) return window;
+          if (wanted(window)) {
+            found = window;
+            return true;
+          }
         }
-        return nullptr;
+        return installer_->WaitForExit(std::chrono::milliseconds(0)).has_value();
       },
       kInstallationPatience);
+  return found;
 }
 
+HWND InstallerTest::WaitForMessageBox() const { return WaitForWindowOfRun(IsMessageBox); }
+
 HWND InstallerTest::WaitForCompletionWindow() const {
-  return WaitFor(
-      [&]() -> HWND {
-        for (HWND window : VisibleTopLevelWindows(installer_->id())) {
-          if (TextOf(window) == kCompletionTitle && !IsMessageBox(window)) return window;
-        }
-        return nullptr;
-      },
-      kInstallationPatience);
+  return WaitForWindowOfRun([](HWND window) { return TextOf(window) == kCompletionTitle && !IsMessageBox(window); });
+}
+
+std::string InstallerTest::RunState() const {
+  const std::optional<DWORD> exitCode = installer_->WaitForExit(std::chrono::milliseconds(0));
+  return exitCode ? "the run ended with " + std::to_string(*exitCode) : "the run goes on";
 }
 
 std::vector<std::wstring> InstallerTest::OtherWindows(const std::vector<HWND>& known) const {
@@ -116,9 +122,11 @@ std::vector<std::wstring> InstallerTest::OtherWindows(const std::vector<HWND>& k
   return others;
 }
 
-Ending InstallerTest::WatchUntilExit(const std::vector<HWND>& known) const {
+Ending InstallerTest::WatchUntilExit(const std::vector<HWND>& known) const { return Watch(kPatience, known); }
+
+Ending InstallerTest::Watch(std::chrono::milliseconds period, const std::vector<HWND>& known) const {
   Ending ending;
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  const auto deadline = std::chrono::steady_clock::now() + period;
   while (!ending.exitCode && std::chrono::steady_clock::now() < deadline) {
     for (auto& title : OtherWindows(known)) {
       if (std::find(ending.strayWindows.begin(), ending.strayWindows.end(), title) == ending.strayWindows.end()) {

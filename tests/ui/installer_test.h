@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -80,13 +81,20 @@ class InstallerTest : public ::testing::Test {
   // Ticks the agreement box and waits until the install button is enabled.
   void Agree();
   // The first visible message box, or the completion window, of the run; nullptr when it did not
-  // come up in time.
+  // come up in time or the run ended first.
   HWND WaitForMessageBox() const;
   HWND WaitForCompletionWindow() const;
+  // Whether the run has ended, and with which code, for the report of a failed check.
+  std::string RunState() const;
   // Waits for the run to end and notes any visible window besides the known ones on the way.
   Ending WatchUntilExit(const std::vector<HWND>& known) const;
+  // The same for a period or until the run ends, whichever comes first.
+  Ending Watch(std::chrono::milliseconds period, const std::vector<HWND>& known) const;
   // The visible windows of the run other than the known ones.
   std::vector<std::wstring> OtherWindows(const std::vector<HWND>& known) const;
+
+  // The first visible window of the run that is wanted; nullptr as for the waits above.
+  HWND WaitForWindowOfRun(bool (*wanted)(HWND window)) const;
 
   std::optional<HostState> host_;
   std::optional<InstallerProcess> installer_;

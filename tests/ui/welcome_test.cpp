@@ -1,5 +1,6 @@
 // The welcome window on its own: the agreement gate, the Tab path, the version box and the exit
 // question.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,25 @@ TEST_F(WelcomeWindowTest, ExitQuestionAskedFromBehindAnotherProgramBelongsToTheW
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
   EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(welcome_.window) != FALSE; }));
   EXPECT_TRUE(ReadWelcome().shown);
+}
+
+// Another program posts WM_QUIT to the installer's thread. Its wParam must not become the exit code,
+// and the run must not end behind the user's back: the window stays and the user leaves as always.
+TEST_F(WelcomeWindowTest, QuitMessageFromAnotherProgramNeitherEndsTheRunNorSetsItsExitCode) {
+  constexpr WPARAM kForeignCode = 7;
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(welcome_.window, nullptr), WM_QUIT, kForeignCode, 0));
+
+  const Ending ending = Watch(std::chrono::milliseconds(1500), {welcome_.window});
+  ASSERT_FALSE(ending.exitCode) << "the run ended with " << *ending.exitCode;
+  EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
+  EXPECT_TRUE(ReadWelcome().shown);
+
+  Click(welcome_.exit);
+  const HWND box = WaitForMessageBox();
+  ASSERT_NE(box, nullptr) << "no exit question, " << RunState();
+  Answer(box, IDYES);
+  EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, static_cast<DWORD>(platform::ExitCode::kLeft));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExitQuestionTest,

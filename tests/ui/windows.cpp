@@ -129,7 +129,26 @@ void CloseBySystemMenu(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLO
 
 void CloseByMessage(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
 
-void PressAltWith(char letter) { TypeKey(static_cast<WORD>(letter), VK_MENU); }
+void PressAltWith(WORD key) { TypeKey(key, VK_MENU); }
+
+void PressKey(WORD key) { TypeKey(key, kNoKey); }
+
+void ClickAt(POINT screenPoint) {
+  // Absolute mouse positions run from 0 to 65535 across the primary screen.
+  const auto normalise = [](LONG pixel, int metric) {
+    return static_cast<LONG>(MulDiv(pixel, 65536, GetSystemMetrics(metric)) + 1);
+  };
+  INPUT events[3]{};
+  for (INPUT& event : events) {
+    event.type = INPUT_MOUSE;
+    event.mi.dx = normalise(screenPoint.x, SM_CXSCREEN);
+    event.mi.dy = normalise(screenPoint.y, SM_CYSCREEN);
+  }
+  events[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  events[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+  events[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+  SendInput(3, events, sizeof(INPUT));
+}
 
 void PressTab(bool backwards) { TypeKey(VK_TAB, backwards ? VK_SHIFT : kNoKey); }
 

@@ -62,8 +62,13 @@ void Click(HWND button);
 void CloseBySystemMenu(HWND window);
 // Asks a window to close with WM_CLOSE, as Alt+F4 and the close box do in the end.
 void CloseByMessage(HWND window);
-// Types Alt with a letter on the keyboard; it goes to the foreground window.
-void PressAltWith(char letter);
+// Types Alt with a key (a capital letter or a virtual-key code) on the keyboard; it goes to the
+// foreground window.
+void PressAltWith(WORD key);
+// Presses and releases one key on the keyboard; it goes to the foreground window.
+void PressKey(WORD key);
+// Clicks the left mouse button at that point of the screen, whatever window lies there.
+void ClickAt(POINT screenPoint);
 // Presses Tab on the keyboard, or Shift+Tab when backwards; it goes to the foreground window.
 void PressTab(bool backwards);
 

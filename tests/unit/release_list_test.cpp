@@ -26,7 +26,8 @@ TEST(ReleaseList, FindsEachFileByThePathThatTheCopyPlansWrite) {
   EXPECT_EQ(help->size, 0u);
   EXPECT_EQ(help->sha256[0], 0xe3);
 
-  for (const wchar_t* unnamed : {L"\\dll\\8312\\MainTextEN.dll", L"\\dll\\810\\maintexten.dll", L"\\dll\\810\\MainTextEN.dl",
+  EXPECT_EQ(list->Find(L"\\DLL\\810\\maintexten.dll"), library) << "as the media's file system finds it";
+  for (const wchar_t* unnamed : {L"\\dll\\8312\\MainTextEN.dll", L"\\dll\\810\\MainTextEN.dl",
                                  L"dll\\810\\MainTextEN.dll\\x", L"\\dll\\810\\MainTextEN.dll\u00e9", L""}) {
     EXPECT_EQ(list->Find(unnamed), std::nullopt) << std::string(unnamed, unnamed + std::char_traits<wchar_t>::length(unnamed));
   }
@@ -55,9 +56,10 @@ TEST(ReleaseList, RefusesAMalformedList) {
       {"path that climbs out", kDigestA + " 3 dll/../MainTextEN.dll\n"},
       {"path with an empty part", kDigestA + " 3 dll//MainTextEN.dll\n"},
       {"path with a backslash", kDigestA + " 3 dll\\810\\MainTextEN.dll\n"},
-      {"path with a space", kDigestA + " 3 dll/810/Main TextEN.dll\n"},
+      {"path with a tab", kDigestA + " 3 dll/810/Main\tTextEN.dll\n"},
       {"path missing", kDigestA + " 3 \n"},
       {"the same path twice", line + kDigestB + " 0 dll/810/MainTextEN.dll\n"},
+      {"the same path twice in other letter case", line + kDigestB + " 0 dll/810/maintexten.dll\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -65,6 +67,7 @@ TEST(ReleaseList, RefusesAMalformedList) {
   }
   EXPECT_TRUE(ReleaseList::Parse(kDigestA + " 18446744073709551615 dll/810/MainTextEN.dll\n").has_value())
       << "the largest size";
+  EXPECT_TRUE(ReleaseList::Parse(kDigestA + " 3 dll/810/Main TextEN.dll\n").has_value()) << "a space in a name";
 }
 
 }  // namespace

@@ -1,11 +1,59 @@
 // The least a Win32 program can do to show a window: the benchmark's yardstick for the installer's
 // start, memory and size. It ends when its window is closed.
+//
+// Given pairs of files (minimal_window SOURCE TARGET...), it is the yardstick of a small
+// installation too: its window then has an install button, which copies each pair as the
+// installer's verified copy at the least must (CopyFileW, flushed, SHA-256 of the same bytes),
+// hides the window and shows a second one with a finish button, which ends the program.
 #include <windows.h>
+
+#include <stdlib.h>
+
+#include "bench/verified_copy.h"
 
 namespace {
 
+constexpr int kInstallId = 1;
+constexpr int kFinishId = 2;
+
+// The pairs of files from the command line: source, target, source, target...
+int g_copyArguments = 0;
+wchar_t** g_copies = nullptr;
+HWND g_finished = nullptr;
+
+HWND CreateMainWindow(HINSTANCE instance, const wchar_t* title) {
+  return CreateWindowExW(0, L"MinimalWindow", title, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
+                         CW_USEDEFAULT, 400, 280, nullptr, nullptr, instance, nullptr);
+}
+
+void AddButton(HWND window, const wchar_t* caption, int id) {
+  CreateWindowExW(0, L"Button", caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 150, 200, 100, 30, window,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+void Install(HWND window) {
+  for (int i = 0; i + 1 < g_copyArguments; i += 2) {
+    if (!bench::CopyAsFloor(g_copies[i], g_copies[i + 1], bench::CopyFloor::kVerified)) {
+      PostQuitMessage(1);
+      return;
+    }
+  }
+  ShowWindow(window, SW_HIDE);
+  g_finished = CreateMainWindow(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), L"Finished");
+  AddButton(g_finished, L"&Dokon\u010Dit", kFinishId);
+  ShowWindow(g_finished, SW_SHOW);
+}
+
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kInstallId) {
+    Install(window);
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == kFinishId) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  if (message == WM_DESTROY && window != g_finished) {
     PostQuitMessage(0);
     return 0;
   }
@@ -15,6 +63,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  g_copyArguments = __argc - 1;
+  g_copies = __wargv + 1;
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = WindowProcedure;
   windowClass.hInstance = instance;
@@ -22,13 +72,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = L"MinimalWindow";
   RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, L"MinimalWindow", L"Minimal", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 400, 280, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateMainWindow(instance, L"Minimal");
+  if (g_copyArguments >= 2) AddButton(window, L"&Nainstalovat", kInstallId);
   ShowWindow(window, showCommand);
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+  int result;
+  while ((result = GetMessageW(&message, nullptr, 0, 0)) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  return 0;
+  return result == 0 ? static_cast<int>(message.wParam) : 1;
 }

@@ -1,21 +1,16 @@
 // The fastest the installation's copies can be: CopyFileW of each pair of files, nothing else.
 // With --flush each copy is also flushed to the disk, the least that the installer's guarantee
-// (a target is the old file or the whole new one, even after a power cut) costs on top.
-//   plain_copy [--flush] SOURCE TARGET [SOURCE TARGET]...   prints "copied MS" (the copies alone)
+// (a target is the old file or the whole new one, even after a power cut) costs on top; with
+// --verify it is then also hashed with SHA-256 as the installer's verified copy does.
+//   plain_copy [--flush|--verify] SOURCE TARGET [SOURCE TARGET]...   prints "copied MS"
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 
-namespace {
+#include "bench/verified_copy.h"
 
-bool FlushToDisk(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool flushed = FlushFileBuffers(file) != 0;
-  CloseHandle(file);
-  return flushed;
-}
+namespace {
 
 double Milliseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
   LARGE_INTEGER frequency;
@@ -26,16 +21,18 @@ double Milliseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const bool flush = argc > 1 && std::wcscmp(argv[1], L"--flush") == 0;
-  const int first = flush ? 2 : 1;
+  bench::CopyFloor floor = bench::CopyFloor::kCopy;
+  if (argc > 1 && std::wcscmp(argv[1], L"--flush") == 0) floor = bench::CopyFloor::kFlushed;
+  if (argc > 1 && std::wcscmp(argv[1], L"--verify") == 0) floor = bench::CopyFloor::kVerified;
+  const int first = floor == bench::CopyFloor::kCopy ? 1 : 2;
   if (argc - first < 2 || (argc - first) % 2 != 0) {
-    std::fprintf(stderr, "usage: plain_copy [--flush] SOURCE TARGET [SOURCE TARGET]...\n");
+    std::fprintf(stderr, "usage: plain_copy [--flush|--verify] SOURCE TARGET [SOURCE TARGET]...\n");
     return 2;
   }
   LARGE_INTEGER start, end;
   QueryPerformanceCounter(&start);
   for (int i = first; i + 1 < argc; i += 2) {
-    if (!CopyFileW(argv[i], argv[i + 1], FALSE) || (flush && !FlushToDisk(argv[i + 1]))) {
+    if (!bench::CopyAsFloor(argv[i], argv[i + 1], floor)) {
       std::fprintf(stderr, "plain_copy: copy to %ls failed, error %lu\n", argv[i + 1], GetLastError());
       return 1;
     }

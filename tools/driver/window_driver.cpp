@@ -2,6 +2,7 @@
 // and how long it took. The demo and the benchmark run it under Wine beside the installer.
 //
 //   window_driver EXE STEP...
+//   arg:TEXT  give EXE the argument TEXT on its command line (before start)
 //   start     start EXE in its own folder; wait until it shows a window    prints "visible MS"
 //   tick      tick the agreement box and wait until the install button is enabled
 //   install   press the install button; wait for the completion window    prints "completed MS"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -113,11 +115,13 @@ bool IsCheckBox(HWND child) {
 
 class Session {
  public:
-  explicit Session(std::wstring exe) : exe_(std::move(exe)) {}
+  explicit Session(std::wstring exe) : exe_(std::move(exe)), commandLine_(L"\"" + exe_ + L"\"") {}
   ~Session() {
     if (process_.hProcess) CloseHandle(process_.hProcess);
     if (process_.hThread) CloseHandle(process_.hThread);
   }
+
+  void AddArgument(const std::wstring& argument) { commandLine_ += L" \"" + argument + L"\""; }
 
   void Run(const std::string& step) {
     if (step == "start") return Start();
@@ -146,7 +150,7 @@ class Session {
  private:
   void Start() {
     const auto folder = exe_.substr(0, exe_.find_last_of(L'\\'));
-    std::wstring commandLine = L"\"" + exe_ + L"\"";
+    std::wstring commandLine = commandLine_;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     const auto started = Clock::now();
@@ -227,6 +231,7 @@ class Session {
   static void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
   std::wstring exe_;
+  std::wstring commandLine_;
   PROCESS_INFORMATION process_{};
   HWND main_ = nullptr;
 };
@@ -240,7 +245,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   Session session(argv[1]);
   try {
-    for (int i = 2; i < argc; ++i) session.Run(Utf8(argv[i]));
+    for (int i = 2; i < argc; ++i) {
+      if (std::wcsncmp(argv[i], L"arg:", 4) == 0) {
+        session.AddArgument(argv[i] + 4);
+      } else {
+        session.Run(Utf8(argv[i]));
+      }
+    }
     Report("exit " + std::to_string(session.WaitForExit()));
     return 0;
   } catch (const std::exception& error) {

@@ -1,6 +1,8 @@
 """Checks the shipped 32-bit installer executable: what Windows XP needs to start it, what it may
 load, and the resources that Windows shows about it (version, manifest, icon). Each imported
-function must be one that Windows XP SP3 has, by the table in import_versions.py.
+function must be one that Windows XP SP3 has, by the table in import_versions.py. It says whether
+the executable carries the release's list of files and how many files it names; a malformed list
+fails (release_list.py).
 
 usage: check_exe.py [--self-test] EXE
 Prints one line per check, ok or FAILED, then "check-exe: N passed, M failed"; exits 1 on a failure.
@@ -13,6 +15,7 @@ import xml.etree.ElementTree as ElementTree
 
 import import_versions
 import pe_file
+import release_list
 import self_test
 
 # The oldest Windows the installer supports is XP (subsystem version 5.1); its loader refuses newer.
@@ -35,6 +38,7 @@ VERSION_STRINGS = {
 TRANSLATIONS = [(0x0409, 1200)]
 MANIFEST_ID = 1
 EXECUTION_LEVEL = "requireAdministrator"
+RELEASE_LIST_CHECK = "well-formed list of files"
 
 
 class Report:
@@ -62,6 +66,7 @@ def check(path):
     _check_version(resources, report)
     _check_manifest(resources, report)
     _check_icon(resources, report)
+    _check_release_list(pe, report)
     return report
 
 
@@ -203,6 +208,22 @@ def _check_icon(resources, report):
         missing |= wanted - icon_ids
     report.add("icon group with its icons", not missing and bool(icon_ids),
                "missing icons %s" % sorted(missing) if missing else "%d icons" % len(icon_ids))
+
+
+def _check_release_list(pe, report):
+    try:
+        data = release_list.list_of(pe)
+    except (pe_file.PeError, IndexError, ValueError) as error:
+        report.add(RELEASE_LIST_CHECK, False, str(error))
+        return
+    if data is None:
+        report.add("no list of files: a development build, whose copies are not verified", True)
+        return
+    entries, problems = release_list.parse(data)
+    if problems:
+        report.add(RELEASE_LIST_CHECK, False, "; ".join(problems))
+    else:
+        report.add("%s: %d files" % (RELEASE_LIST_CHECK, len(entries)), True)
 
 
 def print_report(report, prefix=""):

@@ -208,6 +208,7 @@ INTRODUCED = {
         "MessageBoxA": _2000,
         "MessageBoxW": _2000,
         "OffsetRect": _2000,
+        "PeekMessageW": _2000,
         "RedrawWindow": _2000,
         "RegisterClassExW": _2000,
         "ReleaseDC": _2000,

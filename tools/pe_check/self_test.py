@@ -1,15 +1,19 @@
 """Proves that the release checks can fail: builds small executables that are right in every
 respect but one and expects exactly that one check to fail, and one that is right in all respects
-and expects every check to pass. A checker that passes everything cannot pass this."""
+and expects every check to pass. A checker that passes everything cannot pass this. The reader of
+the release's list of files is proved on a table of lists, each wrong in one way."""
 import os
 import struct
 import subprocess
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
+import release_list
+
 RESOURCE_SCRIPT = """\
 #include <windows.h>
 {icon}
+{release_list}
 1 24 "{name}.manifest"
 1 VERSIONINFO
 FILEVERSION {file_version}
@@ -61,7 +65,11 @@ ORDINAL_IMPORT = "LIBRARY comctl32.dll\nEXPORTS\nInitCommonControls@0 @17 NONAME
 
 GOOD = {"prefix": "i686-w64-mingw32", "program": C_PROGRAM, "link": ["-mwindows", "-static"],
         "icon": '1 ICON "fixture.ico"', "file_version": "1,0,0,7", "company": "DUNVEL, s.r.o.",
-        "translation": "0x0409", "level": "requireAdministrator", "import_library": None}
+        "translation": "0x0409", "level": "requireAdministrator", "import_library": None, "list_data": None}
+
+DIGEST_A = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
+DIGEST_B = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"
+GOOD_LIST = "%s 3 dll/810/MainTextEN.dll\n%s 0 dll/merako.chm\n" % (DIGEST_A, DIGEST_B)
 
 # (what is wrong, how the executable differs from a good one, the check that must fail)
 CASES = [
@@ -82,6 +90,9 @@ CASES = [
     ("Czech translation", {"translation": "0x0405"}, ["Translation 0x0409/1200"]),
     ("manifest asInvoker", {"level": "asInvoker"}, ["manifest 1 requires administrator"]),
     ("no icon", {"icon": ""}, ["icon group with its icons"]),
+    ("a list of two files", {"list_data": GOOD_LIST.encode()}, []),
+    ("a list with CR LF line ends", {"list_data": GOOD_LIST.replace("\n", "\r\n").encode()},
+     ["well-formed list of files"]),
 ]
 
 # What a failure must say where its reason matters: a listed function of Vista must fail for its
@@ -90,7 +101,41 @@ EXPECTED_DETAILS = {
     "a function of Windows Vista": "look them up at run time instead: KERNEL32.dll!GetTickCount64 (Windows Vista)",
     "a function missing from the table": "introduced each and add it: KERNEL32.dll!Beep",
     "an ordinal missing from the table": "introduced each and add it: comctl32.dll!#17",
+    "right in every respect": "no list of files",
+    "a list of two files": "well-formed list of files: 2 files",
+    "a list with CR LF line ends": "a carriage return",
 }
+
+# (what is wrong with the list, its text, what the reader must say; None: nothing)
+LIST_CASES = [
+    ("nothing", GOOD_LIST, None),
+    ("a path with a space", "%s 3 dll/86/Main Text.dll\n" % DIGEST_A, None),
+    ("upper-case hex digits", "%s 3 dll/merako.chm\n" % DIGEST_A.upper(), "64 lower-case hex digits"),
+    ("a digest one digit short", "%s 3 dll/merako.chm\n" % DIGEST_A[1:], "64 lower-case hex digits"),
+    ("a digest that is not hex", "%s 3 dll/merako.chm\n" % ("g" + DIGEST_A[1:]), "64 lower-case hex digits"),
+    ("a negative size", "%s -3 dll/merako.chm\n" % DIGEST_A, "not a decimal number"),
+    ("a size with a leading zero", "%s 03 dll/merako.chm\n" % DIGEST_A, "not a decimal number"),
+    ("a size in hex", "%s 0x3 dll/merako.chm\n" % DIGEST_A, "not a decimal number"),
+    ("no size", "%s dll/merako.chm\n" % DIGEST_A, "not \"SHA256 SIZE PATH\""),
+    ("two spaces between fields", "%s  3 dll/merako.chm\n" % DIGEST_A, "not a decimal number"),
+    ("a path outside dll", "%s 3 merako.chm\n" % DIGEST_A, "does not lie under dll/"),
+    ("a path from the root", "%s 3 /dll/merako.chm\n" % DIGEST_A, "does not lie under dll/"),
+    ("backslashes", "%s 3 dll\\810\\MainTextEN.dll\n" % DIGEST_A, "does not lie under dll/"),
+    ("a path that climbs out", "%s 3 dll/../merako.chm\n" % DIGEST_A, "empty, relative or forbidden part"),
+    ("an empty part", "%s 3 dll//merako.chm\n" % DIGEST_A, "empty, relative or forbidden part"),
+    ("the folder alone", "%s 3 dll/\n" % DIGEST_A, "empty, relative or forbidden part"),
+    ("no path", "%s 3 \n" % DIGEST_A, "empty or not printable ASCII"),
+    ("a tab in the path", "%s 3 dll/mer\tako.chm\n" % DIGEST_A, "empty or not printable ASCII"),
+    ("the same path twice", GOOD_LIST + "%s 3 dll/810/MainTextEN.dll\n" % DIGEST_B,
+     "line 3: a second line for dll/810/MainTextEN.dll"),
+    ("the same path in other letter case", GOOD_LIST + "%s 3 dll/810/maintexten.dll\n" % DIGEST_B,
+     "a second line for dll/810/maintexten.dll"),
+    ("no LF after the last line", GOOD_LIST.rstrip("\n"), "the last line does not end in LF"),
+    ("CR LF line ends", GOOD_LIST.replace("\n", "\r\n"), "a carriage return"),
+    ("an empty line", GOOD_LIST + "\n", "not \"SHA256 SIZE PATH\""),
+    ("no file at all", "", "names no files"),
+    ("a byte that is not ASCII", "%s 3 dll/m\u00e9rako.chm\n" % DIGEST_A, "not ASCII"),
+]
 
 
 def write_icon(path):
@@ -111,7 +156,12 @@ def build(folder, name, settings):
     source = name + (".cpp" if is_cpp else ".c")
     write(source, settings["program"])
     write(name + ".manifest", MANIFEST.format(level=settings["level"]))
-    write(name + ".rc", RESOURCE_SCRIPT.format(name=name, **settings))
+    list_line = ""
+    if settings["list_data"] is not None:
+        with open(os.path.join(folder, name + ".list"), "wb") as f:
+            f.write(settings["list_data"])
+        list_line = '201 RCDATA "%s.list"' % name
+    write(name + ".rc", RESOURCE_SCRIPT.format(name=name, release_list=list_line, **settings))
     prefix = settings["prefix"]
     compiler = prefix + ("-g++" if is_cpp else "-gcc")
     run = lambda command: subprocess.run(command, cwd=folder, check=True, capture_output=True, text=True)
@@ -134,11 +184,24 @@ def judge(check, folder, number):
         failing = report.failed_names()
         detail = "" if failing == expected else "failed: %s" % (", ".join(failing) or "nothing")
         wanted = EXPECTED_DETAILS.get(fault)
-        said = " ".join(said for _, passed, said in report.results if not passed)
+        # What the checks said: the details of failures and the names of all, which carry counts.
+        said = " ".join(name + " " + said for name, passed, said in report.results)
         if not detail and wanted and wanted not in said:
             detail = "the failure does not say %r but %r" % (wanted, said)
     except subprocess.CalledProcessError as error:
         detail = "could not build: %s" % (error.stderr.strip() or error)
+    return "%-8s%s%s" % ("FAILED" if detail else "ok", label, "   (" + detail + ")" if detail else ""), not detail
+
+
+def judge_list(fault, text, expected):
+    """The line that reports one list of files read, and whether the reader said what it must."""
+    label = "self-test, list of files with %s: %s" % (fault, "read" if expected is None else "says " + repr(expected))
+    entries, problems = release_list.parse(text.encode("utf-8"))
+    said = "; ".join(problems)
+    if expected is None:
+        detail = "said %r" % said if problems or not entries else ""
+    else:
+        detail = "" if expected in said else "said %r" % (said or "nothing")
     return "%-8s%s%s" % ("FAILED" if detail else "ok", label, "   (" + detail + ")" if detail else ""), not detail
 
 
@@ -149,6 +212,7 @@ def run(check):
         # Two builds at a time: the cases are independent and the compiler dominates.
         with ThreadPoolExecutor(max_workers=2) as pool:
             outcomes = list(pool.map(lambda number: judge(check, folder, number), range(len(CASES))))
+    outcomes += [judge_list(*case) for case in LIST_CASES]
     for line, _ in outcomes:
         print(line)
     passed = sum(1 for _, went_right in outcomes if went_right)

@@ -1,0 +1,195 @@
+// What the user or another program does while the installer is busy copying, or while it reports a
+// failure. The copy runs on the window thread, so whatever comes meanwhile waits in the queue until
+// the installation has ended: it must not answer the failure message or act on the completion
+// window, and no close request may bring up the exit question once the installation has started.
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/services.h"
+#include "tests/ui/installer_test.h"
+#include "tests/ui/unique_handle.h"
+
+namespace ui_test {
+namespace {
+
+// The second file that the set 810 copies. Held open, it keeps the installer busy for about a
+// second, as long as it waits for a holder to let go, before it reports the running Merako 8.
+constexpr wchar_t kHeldHostFile[] = L"MediaText.dll";
+constexpr wchar_t kFirstHostFile[] = L"maintexten.dll";
+constexpr wchar_t kFirstMediaFile[] = L"dll\\810\\MainTextEN.dll";
+constexpr wchar_t kHeldFileCaption[] = L"Spuštěná aplikace";
+// How long a window that must wait for the user is watched: a request or input that was queued
+// meanwhile is handled within milliseconds of the installer's thread being free again.
+constexpr std::chrono::milliseconds kQuietPeriod{1500};
+
+// The size of a file, read without opening it, so that the installer's replace is not disturbed.
+ULONGLONG SizeOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+POINT CentreOf(HWND window) {
+  const RECT rect = OuterRect(window);
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// Something the user or another program does to the welcome window. The point is the centre of its
+// exit button, read before the installation began: the completion window's finish button comes up
+// in the same place.
+struct Request {
+  const char* name;
+  void (*make)(HWND welcome, POINT exitButton);
+};
+
+void SendClose(HWND welcome, POINT) { CloseByMessage(welcome); }
+void UseCloseBox(HWND welcome, POINT) { CloseBySystemMenu(welcome); }
+void PressAltF4(HWND, POINT) { PressAltWith(VK_F4); }
+void PressEnter(HWND, POINT) { PressKey(VK_RETURN); }
+void PressSpace(HWND, POINT) { PressKey(VK_SPACE); }
+void ClickExitButton(HWND, POINT exitButton) { ClickAt(exitButton); }
+
+// Without a window manager Wine draws no title bar, so the close box cannot be clicked with the
+// mouse here; its system command stands in for it. Wine drops that command when it reaches the
+// welcome window while a message box has disabled it, so there only the message shows whether
+// the installer would ask (measured: without the mend only CloseMessage brings up the question).
+const Request kCloseRequests[] = {
+    {"CloseMessage", SendClose},
+    {"CloseBox", UseCloseBox},
+};
+const Request kUserInput[] = {
+    {"AltF4", PressAltF4},
+    {"Enter", PressEnter},
+    {"Space", PressSpace},
+    {"ClickOnExitButton", ClickExitButton},
+};
+
+enum class Outcome { kInstalled, kHolderReported };
+
+struct BusyCase {
+  std::string name;
+  Request request;
+  Outcome outcome;
+};
+
+void PrintTo(const BusyCase& busy, std::ostream* out) { *out << busy.name; }
+
+std::vector<BusyCase> EveryRequestWithEveryOutcome() {
+  std::vector<BusyCase> cases;
+  for (const Outcome outcome : {Outcome::kInstalled, Outcome::kHolderReported}) {
+    const std::string suffix = outcome == Outcome::kInstalled ? "ThenInstalled" : "ThenHolderReported";
+    for (const Request& request : kCloseRequests) cases.push_back({std::string(request.name) + suffix, request, outcome});
+    for (const Request& request : kUserInput) cases.push_back({std::string(request.name) + suffix, request, outcome});
+  }
+  return cases;
+}
+
+class BusyInstallerTest : public InstallerTest {
+ protected:
+  // Holds the host's file, starts the installation and returns once the installer is busy waiting
+  // for the holder, with the welcome window in front for the keyboard.
+  void StartBusyInstallation() {
+    held_ = FileHandle(CreateFileW(host_->HostFile(kHeldHostFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   0, nullptr));
+    ASSERT_TRUE(held_) << "cannot hold the host's file";
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Agree());
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == welcome_.window; }))
+        << "the key presses need the welcome window in front";
+    exitButton_ = CentreOf(welcome_.exit);
+    Click(welcome_.install);
+    const std::wstring first = host_->HostFile(kFirstHostFile);
+    const ULONGLONG copied = HostState::MediaContent(kFirstMediaFile).size();
+    ASSERT_TRUE(WaitFor([&] { return SizeOf(first) == copied; }, kInstallationPatience))
+        << "the first file was not copied";
+  }
+
+  void ReleaseHeldFile() { held_.Reset(); }
+
+  // Watches the window that waits for the user: it stays, the run goes on, and nothing comes over it.
+  void ExpectItWaitsAlone(HWND window, const std::vector<HWND>& known) const {
+    const Ending ending = Watch(kQuietPeriod, known);
+    EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
+    EXPECT_FALSE(ending.exitCode) << "the run ended with " << *ending.exitCode << " before the user answered";
+    EXPECT_TRUE(IsWindowVisible(window)) << "it went away before the user answered";
+  }
+
+  // The failure message for the held file, shown over the welcome window; nullptr if none came.
+  HWND WaitForHolderMessage() const {
+    const HWND box = WaitForMessageBox();
+    if (box != nullptr) {
+      EXPECT_EQ(ReadMessageBox(box).caption, kHeldFileCaption);
+    }
+    return box;
+  }
+
+  void AnswerAndExpectExit(HWND box, const std::vector<HWND>& known) const {
+    Answer(box, IDOK);
+    const Ending ending = WatchUntilExit(known);
+    EXPECT_EQ(ending.exitCode, static_cast<DWORD>(platform::ExitCode::kFailed));
+    EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
+  }
+
+  FileHandle held_;
+  POINT exitButton_{};
+};
+
+class WhileCopyingTest : public BusyInstallerTest, public ::testing::WithParamInterface<BusyCase> {};
+
+// The request or input comes while the installer waits for the holder; then the holder lets go in
+// time (a scanner) and the installation succeeds, or it does not (the running Merako 8) and the
+// failure is reported.
+TEST_P(WhileCopyingTest, NeitherAnswersWhatComesNextNorAsksToExit) {
+  const BusyCase& busy = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartBusyInstallation());
+  busy.request.make(welcome_.window, exitButton_);
+
+  if (busy.outcome == Outcome::kHolderReported) {
+    const HWND box = WaitForHolderMessage();
+    ASSERT_NE(box, nullptr) << "no message, " << RunState() << "; other windows: "
+                            << ::testing::PrintToString(OtherWindows({welcome_.window}));
+    ExpectItWaitsAlone(box, {welcome_.window, box});
+    AnswerAndExpectExit(box, {welcome_.window, box});
+    return;
+  }
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ReleaseHeldFile();
+  const HWND completion = WaitForCompletionWindow();
+  ASSERT_NE(completion, nullptr) << "no completion window, " << RunState() << "; other windows: "
+                                 << ::testing::PrintToString(OtherWindows({welcome_.window}));
+  ExpectItWaitsAlone(completion, {completion});
+  EXPECT_EQ(ReadWholeFile(host_->HostFile(kHeldHostFile)), HostState::MediaContent(L"dll\\810\\MediaText.dll"));
+
+  Click(FindControl(completion, L"Button", L"&Dokončit"));
+  const Ending ending = WatchUntilExit({completion});
+  EXPECT_EQ(ending.exitCode, static_cast<DWORD>(platform::ExitCode::kInstalled));
+  EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRequest, WhileCopyingTest, ::testing::ValuesIn(EveryRequestWithEveryOutcome()),
+                         RowName());
+
+class WhileFailureShownTest : public BusyInstallerTest, public ::testing::WithParamInterface<Request> {};
+
+void PrintTo(const Request& request, std::ostream* out) { *out << request.name; }
+
+// Another program, or the taskbar's Close, asks the welcome window to close while the failure is
+// on screen. (The keyboard goes to the message box then, which closes on Alt+F4 as every box does.)
+TEST_P(WhileFailureShownTest, MessageStaysWithoutTheExitQuestionAndTheRunEndsAsFailed) {
+  ASSERT_NO_FATAL_FAILURE(StartBusyInstallation());
+  const HWND box = WaitForHolderMessage();
+  ASSERT_NE(box, nullptr) << "no message, " << RunState() << "; other windows: "
+                          << ::testing::PrintToString(OtherWindows({welcome_.window}));
+
+  GetParam().make(welcome_.window, exitButton_);
+  ExpectItWaitsAlone(box, {welcome_.window, box});
+  AnswerAndExpectExit(box, {welcome_.window, box});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCloseRequest, WhileFailureShownTest, ::testing::ValuesIn(kCloseRequests), RowName());
+
+}  // namespace
+}  // namespace ui_test
