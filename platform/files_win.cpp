@@ -261,33 +261,15 @@ void WaitUntilTargetIsFree(const std::wstring& target, const Patience& patience)
   if (error != ERROR_SUCCESS) ThrowWin32Error(error);
 }
 
-wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-// The installer's file names are ASCII; no locale takes part in comparing them.
-bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 // The target as the folder spells it. A rename over an existing file gives it the new name's
 // spelling on NTFS, and the host's own file names (MainTextEN.dll) must stay as the host wrote
-// them whatever the spelling the copy was asked for.
-// Wine answers a search for an exact name with the name as asked, so the search matches any last
-// character and picks the entry whose name differs from the target's in letter case at most.
+// them whatever the spelling the copy was asked for. A search for the name finds the entry as it
+// is spelled on disk.
 std::wstring SpelledAsOnDisk(const std::wstring& target) {
-  const std::wstring folder = FolderOf(target);
-  const std::wstring name = target.substr(folder.size() + 1);
-  if (name.empty()) return target;
   WIN32_FIND_DATAW entry;
-  const FindHandle search(FindFirstFileW((target.substr(0, target.size() - 1) + L"?").c_str(), &entry));
-  if (!search) return target;
-  do {
-    if (EqualIgnoringAsciiCase(entry.cFileName, name)) return folder + L"\\" + entry.cFileName;
-  } while (FindNextFileW(search.get(), &entry));
-  return target;
+  const FindHandle found(FindFirstFileW(target.c_str(), &entry));
+  if (!found) return target;
+  return FolderOf(target) + L"\\" + entry.cFileName;
 }
 
 DWORD Rename(TemporaryFile& temporary, const std::wstring& target) {
