@@ -45,8 +45,8 @@ def main(argv):
           "min / median / max | aim |")
     print("|---|---|---|---|---|")
     with open(argv[2]) as f:
-        for spec in f:
-            label, unit, ours, floor, aim = spec.rstrip("\n").split("|")
+        for figure_line in f:
+            label, unit, ours, floor, aim = figure_line.rstrip("\n").split("|")
             line, warning = row(label, unit, samples[ours], samples[floor], aim)
             print(line)
             if warning:
