@@ -1,5 +1,8 @@
 #include "install/installation.h"
 
+#include <optional>
+#include <vector>
+
 #include "install/messages.h"
 #include "install/release_list.h"
 #include "install/resource_sets.h"
@@ -14,6 +17,8 @@ constexpr wchar_t kProductKey[] = L"Software\\Tolvarin systems\\merako 8";
 constexpr wchar_t kTrialName[] = L"Merako Version 8.2 Trial";
 constexpr wchar_t kLeName[] = L"Merako LE Version 8";
 constexpr wchar_t kEnglish[] = L"US";
+
+using Fingerprints = std::vector<std::optional<platform::FileFingerprint>>;
 
 class Installation {
  public:
@@ -43,9 +48,10 @@ class Installation {
   void InstallTrial() {
     view_.ShowBanner(Banner::kStandard);
     mainPath_ = WithoutTerminator(Read(kInstallKey, L"main path"));
+    const Fingerprints expected = ExpectedContents(TrialSet());
     // The trial host ships its libraries read-only; clearing them first lets the copies replace them.
     for (const wchar_t* target : TrialAttributeTargets()) services_.files.SetAttributesNormal(mainPath_ + target);
-    Copy(TrialSet());
+    Copy(TrialSet(), expected);
   }
 
   void InstallEdition(Banner banner) {
@@ -54,7 +60,7 @@ class Installation {
     mainPath_ = WithoutTerminator(Read(kInstallKey, L"main path"));
     const ResourceSet* set = SetForUpdateVersion(updateVersion);
     if (set == nullptr) Fail(UnsupportedVersionMessage());
-    Copy(*set);
+    Copy(*set, ExpectedContents(*set));
   }
 
   // A release build vouches for its files; a build that carries no list copies them unchecked.
@@ -65,20 +71,27 @@ class Installation {
     if (!release_) throw platform::MakeRunError(platform::error_number::kInternalError);
   }
 
-  void Copy(const ResourceSet& set) {
+  // What the release vouches for of each source of the plan, in its order; nothing for any of them
+  // in a build without a list. Looked up before anything is changed: a source that the release
+  // does not name is never installed, and the host stays as it was rather than half localised.
+  Fingerprints ExpectedContents(const ResourceSet& set) const {
+    Fingerprints expected;
     for (const CopyStep& step : set.plan) {
-      const std::wstring source = sourceRoot_ + step.source;
-      services_.files.CopyFileOver(source, mainPath_ + step.target, ExpectedContent(step.source, source));
+      if (!release_) {
+        expected.emplace_back();
+        continue;
+      }
+      expected.push_back(release_->Find(step.source));
+      if (!expected.back()) throw platform::DamagedSourceError(sourceRoot_ + step.source);
     }
+    return expected;
   }
 
-  // What the release vouches for of a source; a file that it does not name is never installed.
-  std::optional<platform::FileFingerprint> ExpectedContent(const wchar_t* pathUnderSourceRoot,
-                                                           const std::wstring& source) const {
-    if (!release_) return std::nullopt;
-    std::optional<platform::FileFingerprint> expected = release_->Find(pathUnderSourceRoot);
-    if (!expected) throw platform::DamagedSourceError(source);
-    return expected;
+  void Copy(const ResourceSet& set, const Fingerprints& expected) {
+    for (std::size_t i = 0; i < set.plan.size(); ++i) {
+      const CopyStep& step = set.plan[i];
+      services_.files.CopyFileOver(sourceRoot_ + step.source, mainPath_ + step.target, expected[i]);
+    }
   }
 
   std::wstring Read(const wchar_t* key, const wchar_t* name) {

@@ -83,6 +83,15 @@ struct Host {
     return list;
   }
 
+  // The same list without the line of one file (a path under dll, as the list spells it).
+  std::string ListOfTheMediaWithout(const std::string& path) {
+    const std::string list = ListOfTheMedia();
+    const std::size_t name = list.find(" dll/" + path + "\n");
+    if (name == std::string::npos) return list;
+    const std::size_t begin = list.rfind('\n', name) == std::string::npos ? 0 : list.rfind('\n', name) + 1;
+    return list.substr(0, begin) + list.substr(list.find('\n', name) + 1);
+  }
+
   std::wstring appFolder = L"C:\\Setup";
   std::optional<std::string> releaseList;
   FakeRegistry registry;
@@ -374,8 +383,9 @@ TEST(Installation, TargetsCopiedBeforeAFailureStayReplaced) {
 }
 
 // A release build vouches for every file on its media. A file that is not what it vouches for, or
-// that it does not name, is never installed: the generic message names it with 23, and what was
-// copied before it stays copied.
+// that it does not name, is never installed: the generic message names it with 23. A changed file
+// is found as it is copied, and what was copied before it stays copied; a file that the list does
+// not name is found before the first change.
 TEST(Installation, ReleaseListLetsInOnlyWhatItVouchesFor) {
   const std::wstring damaged = L"Vyskytla se chyba: Poškozený instalační soubor: C:\\Setup\\dll\\810\\MediaText.dll s číslem 23";
   const auto plan = FullPlan(L"810");
@@ -402,12 +412,9 @@ TEST(Installation, ReleaseListLetsInOnlyWhatItVouchesFor) {
       {"a library that the release does not name",
        [](Host& host) {
          host.files.Find(L"C:\\Setup\\dll\\810\\MediaText.dll")->content = "extra";
-         std::string list = host.ListOfTheMedia();
-         const std::size_t line = list.find(" dll/810/MediaText.dll\n");
-         list.erase(list.rfind('\n', line) + 1, list.find('\n', line) - list.rfind('\n', line));
-         host.releaseList = list;
+         host.releaseList = host.ListOfTheMediaWithout("810/MediaText.dll");
        },
-       damaged, {plan[0]}},
+       damaged, {}},
       {"a malformed list lets nothing in",
        [](Host& host) { host.releaseList = "not a list\n"; },
        std::wstring(L"Vyskytla se chyba: Vnitřní chyba programu s číslem 51"), {}},
@@ -426,6 +433,33 @@ TEST(Installation, ReleaseListLetsInOnlyWhatItVouchesFor) {
     EXPECT_EQ(ended, platform::ExitCode::kFailed);
     ExpectOnlyMessage(host, kTitle, 0, *row.failure);
     EXPECT_EQ(host.HostFile(L"MediaText.dll"), kEnglish);
+  }
+}
+
+// Whichever step of the plan reads a file that the list does not name, first or last, and in the
+// trial too, whose plan begins by clearing the libraries' attributes: the host is left untouched.
+TEST(Installation, SourceThatTheReleaseDoesNotNameStopsTheRunBeforeAnyChange) {
+  struct Case {
+    const char* name;
+    const char* appname;
+    const char* unnamed;  // the file under dll on the media
+  };
+  const Case cases[] = {
+      {"first step", "Merako Version 8.3", "810/MainTextEN.dll"},
+      {"last step", "Merako Version 8.3", "merako.chm"},
+      {"trial, after the attributes step", "Merako Version 8.2 Trial", "trial/CaptionTextEn.dll"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Host host;
+    host.registry.SetString(kProductKey, "appname", row.appname);
+    host.releaseList = host.ListOfTheMediaWithout(row.unnamed);
+    EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
+    std::wstring source(row.unnamed, row.unnamed + std::char_traits<char>::length(row.unnamed));
+    for (wchar_t& c : source) c = c == L'/' ? L'\\' : c;
+    ExpectOnlyMessage(host, kTitle, 0,
+                      L"Vyskytla se chyba: Poškozený instalační soubor: C:\\Setup\\dll\\" + source + L" s číslem 23");
+    ExpectHostUntouched(host);
   }
 }
 
