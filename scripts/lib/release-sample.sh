@@ -4,9 +4,9 @@
 # with its list have nothing to do when nothing else changed.
 release_sample() {
   local entry
-  for entry in merako.chm {trial,810,8312}/{MainTextEN,MediaText,CaptionTextEn}.dll {8518,86}/{MainTextEN,CaptionTextEn}.dll; do
+  while IFS= read -r entry; do
     mkdir -p "$1/$(dirname "$entry")"
     echo "release sample $entry" >"$1/$entry"
-  done
+  done <"$(dirname "${BASH_SOURCE[0]}")/../../install/media_files.txt"
   head -c 300000 <(yes "release sample 810/MediaText.dll") >"$1/810/MediaText.dll"
 }
