@@ -11,7 +11,10 @@ function(write_release_list folder output)
     message(FATAL_ERROR "INSTALLER_PAYLOAD_DIR ${folder} is not a folder; "
                         "give -DINSTALLER_PAYLOAD_DIR= for a build without a list of files")
   endif()
-  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${folder}" CONFIGURE_DEPENDS "${folder}/*")
+  # The folder's own name is no pattern: each of the glob's special characters in it stands for
+  # itself, written as a class of one character.
+  string(REGEX REPLACE "([][*?])" "[\\1]" literal_folder "${folder}")
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${folder}" CONFIGURE_DEPENDS "${literal_folder}/*")
   if(NOT files)
     message(FATAL_ERROR "INSTALLER_PAYLOAD_DIR ${folder} holds no files")
   endif()
