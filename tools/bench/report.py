@@ -1,33 +1,53 @@
 """Prints the benchmark's table from its samples: each timing and memory figure of the installer
 and of its floor with minimum, median and maximum over the runs, the ratio of each run's pair
-(the two were measured in the same run, one after the other) likewise, and a warning on every
-figure whose ratios spread wider than the effect that the median ratio shows.
+(the two were measured in the same run, one after the other) likewise, and for each figure with an
+aim whether this run shows the aim met (every pair within it), missed (every pair beyond it) or
+cannot tell (the pairs fall on both sides of it), with a warning on the last.
 
 usage: report.py SAMPLES ROWS
 SAMPLES: lines "NAME VALUE VALUE ...", the values in the order of the runs.
-ROWS: lines "LABEL|UNIT|INSTALLER_SAMPLE|FLOOR_SAMPLE|AIM".
+ROWS: lines "LABEL|UNIT|INSTALLER_SAMPLE|FLOOR_SAMPLE|AIM", AIM "≤ 1.1×" or "—" for none.
 """
 import statistics
 import sys
+
+MET, MISSED, CANNOT_TELL = "met", "missed", "cannot tell ⚠"
 
 
 def spread(values, digits=1):
     return " / ".join("%.*f" % (digits, v) for v in (min(values), statistics.median(values), max(values)))
 
 
+def aim_limit(aim):
+    """The highest ratio that meets an aim written "≤ 1.1×"; None for a figure without an aim."""
+    text = aim.strip()
+    if not text.startswith("≤"):
+        return None
+    return float(text.lstrip("≤").rstrip("×").strip())
+
+
+def verdict(ratios, limit):
+    """What this run tells of the aim: every pair within it, every pair beyond it, or both kinds."""
+    within = sum(1 for r in ratios if r <= limit)
+    if within == len(ratios):
+        return MET
+    if within == 0:
+        return MISSED
+    return CANNOT_TELL
+
+
 def row(label, unit, ours, floor, aim):
     ratios = [a / b for a, b in zip(ours, floor) if b > 0]
-    median_ratio = statistics.median(ratios)
-    effect = abs(median_ratio - 1)
-    width = max(ratios) - min(ratios)
-    wide = width > effect
-    line = "| %s | %s %s | %s %s | %s×%s | %s |" % (label, spread(ours), unit, spread(floor), unit, spread(ratios, 2),
-                                                   " ⚠" if wide else "", aim)
+    limit = aim_limit(aim)
+    told = verdict(ratios, limit) if limit is not None else "—"
+    line = "| %s | %s %s | %s %s | %s× | %s | %s |" % (label, spread(ours), unit, spread(floor), unit,
+                                                     spread(ratios, 2), aim, told)
     warning = None
-    if wide:
-        warning = ("%s: the ratios spread over %.2f (%.2f× to %.2f×), wider than the effect of %.2f that their median "
-                   "%.2f× shows: this run cannot tell the two apart" % (label, width, min(ratios), max(ratios), effect,
-                                                                        median_ratio))
+    if told == CANNOT_TELL:
+        above = sum(1 for r in ratios if r > limit)
+        warning = ("%s: %d of the %d pairs are beyond the aim of %s and %d within it (%.2f× to %.2f×): this run "
+                   "cannot tell whether the aim is met" % (label, above, len(ratios), aim.strip(),
+                                                          len(ratios) - above, min(ratios), max(ratios)))
     return line, warning
 
 
@@ -42,8 +62,8 @@ def main(argv):
             samples[name] = [float(v) for v in values]
     warnings = []
     print("| figure | installer: min / median / max | floor: min / median / max | ratio of each run's pair: "
-          "min / median / max | aim |")
-    print("|---|---|---|---|---|")
+          "min / median / max | aim | this run |")
+    print("|---|---|---|---|---|---|")
     with open(argv[2]) as f:
         for figure_line in f:
             label, unit, ours, floor, aim = figure_line.rstrip("\n").split("|")
