@@ -18,9 +18,12 @@ constexpr DWORD kSearchSystem32Only = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM
 // still comes first in the search: seen in the load trace under Wine (the common controls' theme
 // library, the image blending library, COM and its run-time, which Wine's theme library pulls in),
 // and, on Vista and 7, the window manager's library that the theme library loads and the crypto
-// base that advapi32 loads. A name that a system lacks is skipped.
+// base that advapi32 loads. Also the crypto provider that the first verified copy makes advapi32
+// load by the image path in the registry, which older Windows (XP) registered as the bare name.
+// A name that a system lacks is skipped.
 constexpr const wchar_t* kLoadedLater[] = {
-    L"uxtheme.dll", L"dwmapi.dll", L"msimg32.dll", L"rpcrt4.dll", L"combase.dll", L"ole32.dll", L"cryptbase.dll",
+    L"uxtheme.dll", L"dwmapi.dll",    L"msimg32.dll", L"rpcrt4.dll", L"combase.dll",
+    L"ole32.dll",   L"cryptbase.dll", L"rsaenh.dll",
 };
 
 platform::system_functions::SetDefaultDllDirectories LookUpSetDefaultDllDirectories() {
