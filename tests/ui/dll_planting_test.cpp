@@ -138,12 +138,12 @@ TEST_P(DllPlantingTest, NoDllBesideTheInstallerIsLoadedThroughAWholeInstallation
   ASSERT_NO_FATAL_FAILURE(Agree());
   Click(welcome_.install);
   const HWND completion = WaitForCompletionWindow();
-  ASSERT_NE(completion, nullptr) << "no completion window; other windows: "
-                                 << ::testing::PrintToString(OtherWindows({welcome_.window}));
   for (const std::wstring& name : kPlantedNames) {
     EXPECT_FALSE(Exists(MarkOf(host_->MediaFile(name)))) << "loaded from beside the installer: "
                                                          << ::testing::PrintToString(name);
   }
+  ASSERT_NE(completion, nullptr) << "no completion window; other windows: "
+                                 << ::testing::PrintToString(OtherWindows({welcome_.window}));
   // The first copy arrived; a listed build verified it through the real provider.
   EXPECT_EQ(ReadWholeFile(host_->HostFile(L"maintexten.dll")),
             ReadWholeFile(host_->MediaFile(L"dll\\810\\MainTextEN.dll")));
