@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/system_function.h"
-#include "app/system_functions.h"
+#include "platform/system_function_win.h"
+#include "platform/system_functions_win.h"
 
 namespace app {
 namespace {
@@ -18,17 +18,21 @@ constexpr DWORD kSearchSystem32Only = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM
 // still comes first in the search: seen in the load trace under Wine (the common controls' theme
 // library, the image blending library, COM and its run-time, which Wine's theme library pulls in),
 // and, on Vista and 7, the window manager's library that the theme library loads and the crypto
-// base that advapi32 loads. A name that a system lacks is skipped.
+// base that advapi32 loads. Also the crypto provider that the first verified copy makes advapi32
+// load by the image path in the registry, which older Windows (XP) registered as the bare name.
+// A name that a system lacks is skipped.
 constexpr const wchar_t* kLoadedLater[] = {
-    L"uxtheme.dll", L"dwmapi.dll", L"msimg32.dll", L"rpcrt4.dll", L"combase.dll", L"ole32.dll", L"cryptbase.dll",
+    L"uxtheme.dll", L"dwmapi.dll",    L"msimg32.dll", L"rpcrt4.dll", L"combase.dll",
+    L"ole32.dll",   L"cryptbase.dll", L"rsaenh.dll",
 };
 
-system_functions::SetDefaultDllDirectories LookUpSetDefaultDllDirectories() {
+platform::system_functions::SetDefaultDllDirectories LookUpSetDefaultDllDirectories() {
 #ifdef INSTALLER_TEST_WITHOUT_DEFAULT_DLL_DIRECTORIES
   // A test build that stands in for the systems without the call: XP, Vista, 7 without its update.
   return nullptr;
 #else
-  return SystemFunction<system_functions::SetDefaultDllDirectories>(L"kernel32.dll", "SetDefaultDllDirectories");
+  return platform::SystemFunction<platform::system_functions::SetDefaultDllDirectories>(L"kernel32.dll",
+                                                                                      "SetDefaultDllDirectories");
 #endif
 }
 
@@ -58,7 +62,7 @@ void RestrictDllSearchToSystemFolder() {
   // Where the call above is missing (XP), an empty DLL directory at least takes the current
   // folder out of the search.
   const auto setDllDirectory =
-      SystemFunction<system_functions::SetDllDirectoryW>(L"kernel32.dll", "SetDllDirectoryW");
+      platform::SystemFunction<platform::system_functions::SetDllDirectoryW>(L"kernel32.dll", "SetDllDirectoryW");
   if (setDllDirectory != nullptr) setDllDirectory(L"");
   // Without SetDefaultDllDirectories the installer's own folder still comes first in every search
   // by name, so the DLLs that would be looked for there later are loaded from the system folder

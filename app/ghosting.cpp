@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
-#include "app/system_function.h"
-#include "app/system_functions.h"
+#include "platform/system_function_win.h"
+#include "platform/system_functions_win.h"
 
 namespace app {
 
 void DisableWindowGhosting() {
   // Looked up at run time: the oldest systems the installer starts on may lack it.
-  const auto disableGhosting = SystemFunction<system_functions::DisableProcessWindowsGhosting>(
+  const auto disableGhosting = platform::SystemFunction<platform::system_functions::DisableProcessWindowsGhosting>(
       L"user32.dll", "DisableProcessWindowsGhosting");
   if (disableGhosting != nullptr) disableGhosting();
 }

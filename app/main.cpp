@@ -7,13 +7,13 @@
 #include "app/ghosting.h"
 #include "app/message_loop.h"
 #include "app/resources/resource_ids.h"
-#include "app/system_function.h"
-#include "app/system_functions.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
 #include "install/step_guard.h"
 #include "platform/files_win.h"
 #include "platform/services_win.h"
+#include "platform/system_function_win.h"
+#include "platform/system_functions_win.h"
 #include "registry/registry_api_win.h"
 
 // Program start: the real platform parts, the welcome window centred and shown, and the message
@@ -30,7 +30,7 @@ void RegisterControlClasses() {
   // Never freed: its window classes serve the program's windows until the process ends.
   const HMODULE commonControls = LoadLibraryW(L"comctl32.dll");
   const auto initCommonControlsEx =
-      app::FunctionOf<app::system_functions::InitCommonControlsEx>(commonControls, "InitCommonControlsEx");
+      platform::FunctionOf<platform::system_functions::InitCommonControlsEx>(commonControls, "InitCommonControlsEx");
   if (initCommonControlsEx == nullptr) return;
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES};
   initCommonControlsEx(&classes);

@@ -1,8 +1,8 @@
 #include "app/screen_win.h"
 
-#include "app/system_function.h"
 #include "app/twips.h"
 #include "app/win_handles.h"
+#include "platform/system_function_win.h"
 
 namespace app {
 
@@ -13,7 +13,7 @@ float ScreenHeightTwips(int dpi) { return PixelsToTwips(GetSystemMetrics(SM_CYSC
 int WindowDpi(HWND window) {
   // Windows 10 knows each window's DPI; before it, every window has the system's.
   using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  const auto getDpiForWindow = SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+  const auto getDpiForWindow = platform::SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
   if (getDpiForWindow != nullptr) {
     const UINT dpi = getDpiForWindow(window);
     if (dpi != 0) return static_cast<int>(dpi);

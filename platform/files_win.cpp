@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <winternl.h>
+
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -9,6 +12,8 @@
 #include "platform/handles_win.h"
 #include "platform/run_error_win.h"
 #include "platform/sha256_win.h"
+#include "platform/system_function_win.h"
+#include "platform/system_functions_win.h"
 
 namespace platform {
 namespace {
@@ -43,18 +48,41 @@ std::wstring FolderOf(const std::wstring& path) {
 constexpr std::size_t kTemporaryNameLength =
     std::size(kTemporaryPrefix) - 1 + kTemporaryUniqueDigits + std::size(kTemporarySuffix) - 1;
 
+std::wstring FullPathOf(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) ThrowLastError();
+  std::wstring full(length, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), length, full.data(), nullptr));
+  return full;
+}
+
 // The folder as the temporary file's paths start with it. A programs folder deep enough that its
 // libraries' paths just fit into MAX_PATH would not fit the longer temporary name, so such a
 // folder is named in its extended-length form ("\\?\"), which has no such limit on any Windows.
 std::wstring FolderForTemporaries(const std::wstring& folder) {
   if (folder.size() + 1 + kTemporaryNameLength < MAX_PATH) return folder;
-  const DWORD length = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
-  if (length == 0) ThrowLastError();
-  std::wstring full(length, L'\0');
-  full.resize(GetFullPathNameW(folder.c_str(), length, full.data(), nullptr));
+  const std::wstring full = FullPathOf(folder);
   // A network folder \\server\share\... becomes \\?\UNC\server\share\...
   if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC" + full.substr(1);
   return L"\\\\?\\" + full;
+}
+
+// The name under which ntdll knows a file, as a rename through a handle takes it: a full path
+// behind "\??\", a network path as "\??\UNC\server\share\...". Such a name has no MAX_PATH limit
+// and is taken as it is, so the Win32 rules (trailing dots, "..") are applied first.
+std::wstring NtPathOf(const std::wstring& path) {
+  constexpr wchar_t kNtPrefix[] = L"\\?\?\\";  // \??\ (escaped: no trigraph)
+  struct Prefix {
+    const wchar_t* win32;
+    const wchar_t* nt;  // what follows kNtPrefix in its place
+  };
+  static constexpr Prefix kPrefixes[] = {{L"\\\\?\\", L""}, {L"\\\\.\\", L""}, {L"\\\\", L"UNC\\"}};
+  const std::wstring full = FullPathOf(path);
+  for (const Prefix& prefix : kPrefixes) {
+    const std::size_t length = std::wcslen(prefix.win32);
+    if (full.compare(0, length, prefix.win32) == 0) return kNtPrefix + (prefix.nt + full.substr(length));
+  }
+  return kNtPrefix + full;
 }
 
 std::wstring TemporaryName(DWORD unique) {
@@ -110,8 +138,9 @@ DWORD RetryWhileHeld(Attempt attempt, const Patience& patience) {
 
 // Deletes the temporary files that an earlier run left in the folder when it was ended mid-copy
 // (its window stopped answering during a slow copy from a CD, and the user let Windows end it).
-// A temporary file that another running copy of the installer still writes cannot be deleted and
-// is left to it. A folder that cannot be searched is left to the copy to report.
+// A live installation keeps its temporary file open without delete sharing until the file has
+// replaced its target, so such a file cannot be deleted here and stays its owner's. A folder that
+// cannot be searched is left to the copy to report.
 void RemoveLeftoverTemporaries(const std::wstring& folder) {
   WIN32_FIND_DATAW entry;
   const std::wstring pattern = folder + L"\\" + kTemporaryPrefix + L"*" + kTemporarySuffix;
@@ -123,47 +152,83 @@ void RemoveLeftoverTemporaries(const std::wstring& folder) {
   } while (FindNextFileW(search.get(), &entry));
 }
 
-// The installer's own file beside the target, open for writing and shared with nobody until the
-// copy is finished. It is deleted when it goes out of scope, unless it was moved into place first:
-// no failure of a copy, a full disk included, leaves it in the host's folder.
+// The ntdll calls that rename or delete a file through a handle: XP SP3 and every later Windows
+// have them, yet a system without them is reported rather than crashed on.
+struct NtFileCalls {
+  system_functions::NtSetInformationFile setInformation;
+  system_functions::RtlNtStatusToDosError win32ErrorOf;
+};
+
+NtFileCalls LookUpNtFileCalls() {
+  const NtFileCalls calls{
+      SystemFunction<system_functions::NtSetInformationFile>(L"ntdll.dll", "NtSetInformationFile"),
+      SystemFunction<system_functions::RtlNtStatusToDosError>(L"ntdll.dll", "RtlNtStatusToDosError")};
+  if (calls.setInformation == nullptr || calls.win32ErrorOf == nullptr) ThrowWin32Error(ERROR_PROC_NOT_FOUND);
+  return calls;
+}
+
+// The installer's own file beside the target. It stays open from its first byte until it has
+// replaced the target, shared for reading only: no other program can write it, delete it, rename
+// it or put another file under its name between the check of its bytes and the replace, which is
+// made through this handle. A file that has not replaced its target is deleted through the same
+// handle when it goes out of scope: no failure of a copy, a full disk included, leaves it behind.
 class TemporaryFile {
  public:
   // Creates it in the folder under a name that no file there has yet.
   static TemporaryFile CreateIn(const std::wstring& folder) {
+    const NtFileCalls calls = LookUpNtFileCalls();
     DWORD unique = GetTickCount() ^ (GetCurrentProcessId() << 16);
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt, ++unique) {
-      std::wstring path = folder + L"\\" + TemporaryName(unique);
-      FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (file) return TemporaryFile(std::move(path), std::move(file));
+      const std::wstring path = folder + L"\\" + TemporaryName(unique);
+      FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (file) return TemporaryFile(calls, std::move(file));
       const DWORD error = GetLastError();
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ThrowWin32Error(error);
     }
     ThrowWin32Error(ERROR_FILE_EXISTS);
   }
 
-  // A virus scanner may have opened the freshly closed file; it gets the same time to let go as
-  // a holder of the target, so that a failed copy does not leave the file behind after all.
+  // Marked for deletion before it is closed: a program that opened it to read it (a search
+  // indexer) only defers the removal until it lets go.
   ~TemporaryFile() {
-    file_.Reset();
-    if (path_.empty()) return;
-    const Patience patience;
-    RetryWhileHeld([&] { return DeleteFileW(path_.c_str()) ? ERROR_SUCCESS : GetLastError(); }, patience);
+    if (replacedTarget_) return;
+    FILE_DISPOSITION_INFORMATION disposition{TRUE};
+    SetInformation(&disposition, sizeof disposition, FileDispositionInformation);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  const std::wstring& path() const { return path_; }
   HANDLE handle() const { return file_.get(); }
-  // Its content is complete: closing it lets it be renamed.
-  void Close() { file_.Reset(); }
-  // The file now lives under another name; nothing is left to delete.
-  void MovedAway() { path_.clear(); }
+
+  // Renames it over the target, named as ntdll names files (NtPathOf); gives the Win32 error code.
+  DWORD ReplaceTarget(const std::wstring& ntTarget) {
+    const auto nameBytes = static_cast<ULONG>(ntTarget.size() * sizeof(wchar_t));
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFORMATION) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->FileNameLength = nameBytes;
+    std::memcpy(rename->FileName, ntTarget.data(), nameBytes);
+    const DWORD error = SetInformation(rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+    replacedTarget_ = error == ERROR_SUCCESS;
+    // The rename on the disk before the copy counts as done, as a move with write-through does.
+    // Should this fail, the target is replaced all the same.
+    if (replacedTarget_) FlushFileBuffers(file_.get());
+    return error;
+  }
 
  private:
-  TemporaryFile(std::wstring path, FileHandle file) : path_(std::move(path)), file_(std::move(file)) {}
+  TemporaryFile(NtFileCalls calls, FileHandle file) : calls_(calls), file_(std::move(file)) {}
 
-  std::wstring path_;
+  DWORD SetInformation(void* information, ULONG length, FILE_INFORMATION_CLASS kind) {
+    IO_STATUS_BLOCK status;
+    const NTSTATUS result = calls_.setInformation(file_.get(), &status, information, length, kind);
+    return result >= 0 ? ERROR_SUCCESS : calls_.win32ErrorOf(result);
+  }
+
+  NtFileCalls calls_;
   FileHandle file_;
+  bool replacedTarget_ = false;
 };
 
 FileHandle OpenSource(const std::wstring& source) {
@@ -272,23 +337,14 @@ std::wstring SpelledAsOnDisk(const std::wstring& target) {
   return FolderOf(target) + L"\\" + entry.cFileName;
 }
 
-DWORD Rename(TemporaryFile& temporary, const std::wstring& target) {
-  if (!MoveFileExW(temporary.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return GetLastError();
-  }
-  temporary.MovedAway();
-  return ERROR_SUCCESS;
-}
-
-// The rename is retried too: a scanner may open the freshly closed temporary file, or take the
-// target between the probe and the rename. Once the probe found the target writable and held by
-// nobody, a rename that is still refused with access denied means a mapping of the file: a data
-// mapping whose view outlives the handle it was made from does not show as a sharing violation
-// (seen on Wine), yet its file may not be replaced. That is a running program holding the
-// target: 70.
+// The rename is retried too: a scanner may take the target between the probe and the rename. Once
+// the probe found the target writable and held by nobody, a rename that is still refused with
+// access denied means a mapping of the file: a data mapping whose view outlives the handle it was
+// made from does not show as a sharing violation (seen on Wine), yet its file may not be replaced.
+// That is a running program holding the target: 70.
 void MoveOver(TemporaryFile& temporary, const std::wstring& target, const Patience& patience) {
-  const std::wstring spelled = SpelledAsOnDisk(target);
-  const DWORD error = RetryWhileHeld([&] { return Rename(temporary, spelled); }, patience);
+  const std::wstring ntTarget = NtPathOf(SpelledAsOnDisk(target));
+  const DWORD error = RetryWhileHeld([&] { return temporary.ReplaceTarget(ntTarget); }, patience);
   if (error == ERROR_SUCCESS) return;
   ThrowWin32Error(error == ERROR_ACCESS_DENIED ? ERROR_USER_MAPPED_FILE : error);
 }
@@ -296,8 +352,9 @@ void MoveOver(TemporaryFile& temporary, const std::wstring& target, const Patien
 }  // namespace
 
 // The copy goes into a temporary file beside the target, which then is renamed over the target in
-// one step: the target is either the old file or the complete new one, never half-written. Another
-// program that holds the target, or the finished copy, gets about a second to let go.
+// one step: the target is either the old file or the complete new one, never half-written, and it
+// holds exactly the bytes that were checked. Another program that holds the target gets about a
+// second to let go.
 void Win32FileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target,
                                    const std::optional<FileFingerprint>& expected) {
   const FileHandle from = OpenSource(source);
@@ -308,7 +365,6 @@ void Win32FileSystem::CopyFileOver(const std::wstring& source, const std::wstrin
   EnsureTargetIsAFileThatMayBeWritten(target);
   const Patience patience;
   WaitUntilTargetIsFree(target, patience);
-  temporary.Close();
   MoveOver(temporary, target, patience);
 }
 

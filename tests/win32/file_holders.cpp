@@ -50,13 +50,18 @@ ScannerOfNewFiles::~ScannerOfNewFiles() {
   if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
 }
 
-platform::FileHandle ScannerOfNewFiles::OpenFirstMatch() const {
+std::wstring FirstMatch(const std::wstring& pattern) {
   WIN32_FIND_DATAW entry;
-  const platform::FindHandle found(FindFirstFileW(pattern_.c_str(), &entry));
-  if (!found) return platform::FileHandle();
-  const std::wstring folder = pattern_.substr(0, pattern_.find_last_of(L'\\') + 1);
-  return platform::FileHandle(
-      CreateFileW((folder + entry.cFileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  const platform::FindHandle found(FindFirstFileW(pattern.c_str(), &entry));
+  if (!found) return std::wstring();
+  return pattern.substr(0, pattern.find_last_of(L'\\') + 1) + entry.cFileName;
+}
+
+platform::FileHandle ScannerOfNewFiles::OpenFirstMatch() const {
+  const std::wstring path = FirstMatch(pattern_);
+  if (path.empty()) return platform::FileHandle();
+  return platform::FileHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 DWORD WINAPI ScannerOfNewFiles::Scan(void* self) {
@@ -67,6 +72,32 @@ DWORD WINAPI ScannerOfNewFiles::Scan(void* self) {
     if (file) {
       scanner->held_ = true;
       Sleep(scanner->holdMs_);
+      return 0;
+    }
+    Sleep(1);
+  }
+  return 0;
+}
+
+RivalOfNewFile::RivalOfNewFile(std::wstring pattern, DWORD delayMs, Attempt attempt)
+    : pattern_(std::move(pattern)),
+      delayMs_(delayMs),
+      attempt_(std::move(attempt)),
+      thread_(CreateThread(nullptr, 0, &RivalOfNewFile::Act, this, 0, nullptr)) {}
+
+RivalOfNewFile::~RivalOfNewFile() {
+  if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+}
+
+DWORD WINAPI RivalOfNewFile::Act(void* self) {
+  auto* rival = static_cast<RivalOfNewFile*>(self);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 5000) {
+    const std::wstring path = FirstMatch(rival->pattern_);
+    if (!path.empty()) {
+      rival->found_ = true;
+      Sleep(rival->delayMs_);
+      rival->succeeded_ = rival->attempt_(path);
       return 0;
     }
     Sleep(1);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,9 +55,14 @@ class LetGoLater {
   platform::KernelObject thread_;  // last: it starts once the holder is in place
 };
 
-// A virus scanner that watches a folder: it opens the first file there that matches the pattern as
-// soon as the file may be opened, shared for reading only, and keeps it open for holdMs. The
-// destructor waits until it has let go, or until it gave up after a few seconds of not finding one.
+// The path of the first file that matches the pattern (a path with wildcards in its last part);
+// empty when none does.
+std::wstring FirstMatch(const std::wstring& pattern);
+
+// A virus scanner or search indexer that watches a folder: it opens the first file there that
+// matches the pattern as soon as the file may be opened, for reading and sharing everything as an
+// indexer does, and keeps it open for holdMs. The destructor waits until it has let go, or until it
+// gave up after a few seconds of not finding one.
 class ScannerOfNewFiles {
  public:
   ScannerOfNewFiles(std::wstring pattern, DWORD holdMs);
@@ -75,6 +81,34 @@ class ScannerOfNewFiles {
   std::wstring pattern_;
   DWORD holdMs_;
   volatile bool held_ = false;
+  platform::KernelObject thread_;  // last: it starts once everything else is in place
+};
+
+// Another program that goes for a new file: once the first file that matches the pattern appears,
+// it waits delayMs and then makes its attempt on that file, on a thread of its own. The destructor
+// waits until it is done, or until it gave up after a few seconds of not finding one.
+class RivalOfNewFile {
+ public:
+  // Does something to the file at the path; whether it took effect.
+  using Attempt = std::function<bool(const std::wstring& path)>;
+
+  RivalOfNewFile(std::wstring pattern, DWORD delayMs, Attempt attempt);
+  ~RivalOfNewFile();
+  RivalOfNewFile(const RivalOfNewFile&) = delete;
+  RivalOfNewFile& operator=(const RivalOfNewFile&) = delete;
+
+  bool started() const { return static_cast<bool>(thread_); }
+  bool found() const { return found_; }
+  bool succeeded() const { return succeeded_; }
+
+ private:
+  static DWORD WINAPI Act(void* self);
+
+  std::wstring pattern_;
+  DWORD delayMs_;
+  Attempt attempt_;
+  volatile bool found_ = false;
+  volatile bool succeeded_ = false;
   platform::KernelObject thread_;  // last: it starts once everything else is in place
 };
 

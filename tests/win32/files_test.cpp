@@ -287,8 +287,9 @@ TEST_F(FilesTest, CopyKeepsTheTargetsSpellingOnDisk) {
   EXPECT_EQ(ReadFileBytes(target()), "new library");
 }
 
-// A scanner opens the freshly closed temporary file while the copy waits for a mapped target, and
-// holds it past the copy's end. The copy that fails still removes its file once the scanner lets go.
+// A search indexer opens the new temporary file for reading while the copy waits for a mapped
+// target, and holds it past the copy's end. The copy that fails still removes its file once the
+// indexer lets go.
 TEST_F(FilesTest, TemporaryFileThatAScannerHoldsIsStillRemovedAfterAFailure) {
   std::optional<platform::RunError> error;
   {
@@ -301,6 +302,120 @@ TEST_F(FilesTest, TemporaryFileThatAScannerHoldsIsStillRemovedAfterAFailure) {
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, 70);
   ExpectOldTargetAlone();
+}
+
+constexpr char kForged[] = "bad library";  // as long as "new library", which the copy checks
+
+bool Exists(const std::wstring& path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+
+// Writes the forged bytes through an open file; whether the file was open.
+bool WriteForged(const platform::FileHandle& file) {
+  DWORD written = 0;
+  return file && WriteFile(file.get(), kForged, sizeof kForged - 1, &written, nullptr);
+}
+
+bool CreateForged(const std::wstring& path, DWORD disposition) {
+  return WriteForged(platform::FileHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)));
+}
+
+// Another program that may write in the programs folder goes for the copy's temporary file between
+// the check of its bytes and the replace, while the copy waits for a target that the running host
+// maps: it tries to change the file, remove it or put its own file in its place. Each attempt must
+// fail, and the target ends with the checked bytes, or, when the host never lets go, as it was,
+// with no temporary file left. A thread stands in for the other program: sharing is decided per
+// open handle, not per process.
+TEST_F(FilesTest, NoOtherProgramChangesTheCheckedBytesBeforeTheyReplaceTheTarget) {
+  struct Row {
+    const char* label;
+    std::function<bool(const std::wstring& temporary)> attempt;
+  };
+  const std::wstring forgedElsewhere = media() + L"\\forged.dll";
+  const std::wstring movedAway = media() + L"\\moved.tmp";
+  const Row rows[] = {
+      {"open it for writing and write other bytes",
+       [](const std::wstring& temporary) {
+         return WriteForged(platform::FileHandle(
+             CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr)));
+       }},
+      {"delete it", [](const std::wstring& temporary) { return DeleteFileW(temporary.c_str()) != FALSE; }},
+      {"move it away and create another file under its name",
+       [&](const std::wstring& temporary) {
+         return MoveFileExW(temporary.c_str(), movedAway.c_str(), 0) && CreateForged(temporary, CREATE_NEW);
+       }},
+      {"move another file over it",
+       [&](const std::wstring& temporary) {
+         return MoveFileExW(forgedElsewhere.c_str(), temporary.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+       }},
+      {"create another file over it",
+       [](const std::wstring& temporary) { return CreateForged(temporary, CREATE_ALWAYS); }},
+  };
+  struct Host {
+    const char* label;
+    DWORD holdMs;  // 0: until the copy has ended
+    std::int32_t number;
+  };
+  const Host hosts[] = {{"host lets go of the target", 700, 0}, {"host keeps the target", 0, 70}};
+  platform::Sha256 digest;
+  digest.Add("new library", 11);
+  const platform::FileFingerprint checked{digest.Finish(), 11};
+  for (const Row& row : rows) {
+    for (const Host& host : hosts) {
+      SCOPED_TRACE(std::string(row.label) + ", " + host.label);
+      WriteFileBytes(forgedElsewhere, kForged);
+      std::optional<platform::RunError> error;
+      {
+        std::unique_ptr<FileHolder> keeps;
+        std::unique_ptr<LetGoLater> letsGo;
+        if (host.holdMs == 0) {
+          keeps = std::make_unique<FileHolder>(MapForReading(target()));
+        } else {
+          letsGo = std::make_unique<LetGoLater>(MapForReading(target()), host.holdMs);
+        }
+        const win32_testing::RivalOfNewFile rival(programs() + L"\\~merako8-cestina-*.tmp", 200, row.attempt);
+        ASSERT_TRUE(rival.started());
+        error = ErrorOf([&] { files_.CopyFileOver(source(), target(), checked); });
+        EXPECT_TRUE(rival.found()) << "the rival never saw the temporary file";
+        EXPECT_FALSE(rival.succeeded()) << "the rival's attempt took effect";
+      }
+      EXPECT_EQ(error ? error->number : 0, host.number);
+      EXPECT_EQ(ReadFileBytes(target()), host.number == 0 ? "new library" : "old library");
+      EXPECT_EQ(NamesIn(programs()), std::vector<std::wstring>{L"maintexten.dll"});
+      DeleteFileW(movedAway.c_str());
+      WriteFileBytes(target(), "old library");
+    }
+  }
+}
+
+// Two installers at work in one folder: the second one's sweep of leftovers meets the first one's
+// temporary file while the first waits for a target that the running host maps, and must leave it
+// to its owner. The first then reports the target in use (70), not a missing file (53).
+TEST_F(FilesTest, ASecondCopyIntoTheFolderLeavesALiveTemporaryFileAlone) {
+  const std::wstring otherSource = media() + L"\\MediaText.dll";
+  const std::wstring otherTarget = programs() + L"\\mediatext.dll";
+  WriteFileBytes(otherSource, "new media text");
+  std::optional<platform::RunError> first;
+  std::optional<platform::RunError> second;
+  {
+    const FileHolder host = MapForReading(target());
+    platform::Win32FileSystem secondInstaller;
+    const win32_testing::RivalOfNewFile secondCopy(
+        programs() + L"\\~merako8-cestina-*.tmp", 200, [&](const std::wstring& temporary) {
+          second = ErrorOf([&] { secondInstaller.CopyFileOver(otherSource, otherTarget, std::nullopt); });
+          return !Exists(temporary);
+        });
+    ASSERT_TRUE(secondCopy.started());
+    first = Copy(source(), target());
+    EXPECT_TRUE(secondCopy.found()) << "the second copy never ran beside the first";
+    EXPECT_FALSE(secondCopy.succeeded()) << "the second copy took the first one's temporary file";
+  }
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->number, 70);
+  EXPECT_EQ(second, std::nullopt);
+  EXPECT_EQ(ReadFileBytes(otherTarget), "new media text");
+  EXPECT_EQ(ReadFileBytes(target()), "old library");
+  EXPECT_EQ(NamesIn(programs()), (std::vector<std::wstring>{L"maintexten.dll", L"mediatext.dll"}));
 }
 
 // A run that was ended in the middle of a copy (its window stopped answering during a slow copy

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace app {
+namespace platform {
 
 // A function of a loaded DLL, looked up at run time; nullptr where the DLL lacks it.
 template <typename Function>
@@ -13,10 +13,10 @@ Function FunctionOf(HMODULE module, const char* name) {
 }
 
 // A function of a system DLL that older Windows versions lack, looked up at run time; nullptr where
-// the system does not have it. The DLL must already be loaded (kernel32, user32).
+// the system does not have it. The DLL must already be loaded (kernel32, user32, ntdll).
 template <typename Function>
 Function SystemFunction(const wchar_t* module, const char* name) {
   return FunctionOf<Function>(GetModuleHandleW(module), name);
 }
 
-}  // namespace app
+}  // namespace platform

@@ -1,5 +1,5 @@
-// Holds the types in app/system_functions.h to the SDK's declarations of the functions, at
-// compile time only: nothing here runs. The functions are newer than the Windows version that the
+// Holds the types in platform/system_functions_win.h to the SDK's declarations of the functions, at
+// compile time only: nothing here runs. Most functions are newer than the Windows version that the
 // rest of the program is compiled for, so their declarations are taken from the Windows 8 headers.
 #undef _WIN32_WINNT
 #undef WINVER
@@ -8,15 +8,17 @@
 #define WINVER 0x0602
 #define NTDDI_VERSION 0x06020000
 
-#include "app/system_functions.h"
+#include "platform/system_functions_win.h"
 
 #include <type_traits>
 
-namespace app::system_functions {
+namespace platform::system_functions {
 
 static_assert(std::is_same_v<DisableProcessWindowsGhosting, decltype(&::DisableProcessWindowsGhosting)>);
 static_assert(std::is_same_v<SetDefaultDllDirectories, decltype(&::SetDefaultDllDirectories)>);
 static_assert(std::is_same_v<SetDllDirectoryW, decltype(&::SetDllDirectoryW)>);
 static_assert(std::is_same_v<InitCommonControlsEx, decltype(&::InitCommonControlsEx)>);
+static_assert(std::is_same_v<NtSetInformationFile, decltype(&::NtSetInformationFile)>);
+static_assert(std::is_same_v<RtlNtStatusToDosError, decltype(&::RtlNtStatusToDosError)>);
 
-}  // namespace app::system_functions
+}  // namespace platform::system_functions
