@@ -3,6 +3,7 @@
 // the installation has ended: it must not answer the failure message or act on the completion
 // window, and no close request may bring up the exit question once the installation has started.
 // A second start of the installer meanwhile gives way to the first.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -244,7 +245,12 @@ class SecondStartTest : public BusyInstallerTest, public ::testing::WithParamInt
     Ending ending;
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!ending.exitCode && std::chrono::steady_clock::now() < deadline) {
-      for (HWND window : VisibleTopLevelWindows(second.id())) ending.strayWindows.push_back(TextOf(window));
+      for (HWND window : VisibleTopLevelWindows(second.id())) {
+        const std::wstring title = TextOf(window);
+        if (std::find(ending.strayWindows.begin(), ending.strayWindows.end(), title) == ending.strayWindows.end()) {
+          ending.strayWindows.push_back(title);
+        }
+      }
       ending.exitCode = second.WaitForExit(kPollInterval);
     }
     return ending;
