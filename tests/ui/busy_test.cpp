@@ -301,9 +301,12 @@ INSTANTIATE_TEST_SUITE_P(WhileTheFirstRuns, SecondStartTest,
                                            SecondStartCase{"FailureShown", FirstRun::kFailureShown}),
                          RowName());
 
+// The mark of the running installer seen from a start of its own.
+class RunningInstallerMarkTest : public InstallerTest {};
+
 // Another logon session cannot be made under Wine. Its installer holds the machine's mark but has
 // not marked this session, as the test program does here.
-TEST_F(InstallerTest, StartWhileAnotherSessionInstallsSaysSoAndChangesNothing) {
+TEST_F(RunningInstallerMarkTest, StartWhileAnotherSessionInstallsSaysSoAndChangesNothing) {
   const KernelObject mark(CreateMutexW(nullptr, TRUE, kMachineMark));
   ASSERT_TRUE(mark && GetLastError() != ERROR_ALREADY_EXISTS) << "cannot take the mark for the other session";
   host_->Register(HostValues{});
@@ -334,7 +337,7 @@ TEST_F(InstallerTest, StartWhileAnotherSessionInstallsSaysSoAndChangesNothing) {
 
 // An installer that was ended from outside leaves the mark abandoned (here another handle keeps it in
 // being); the next start takes it and runs.
-TEST_F(InstallerTest, MarkOfAKilledInstallerIsFree) {
+TEST_F(RunningInstallerMarkTest, MarkOfAKilledInstallerIsFree) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   const KernelObject mark(OpenMutexW(SYNCHRONIZE, FALSE, kMachineMark));
   ASSERT_TRUE(mark) << "the running installer holds no mark";
