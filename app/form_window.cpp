@@ -11,6 +11,7 @@
 namespace app {
 namespace {
 
+// Never change it: a later start of any version finds the running installer's window by it.
 constexpr wchar_t kFormClassName[] = L"CestinaInstallerForm";
 // Fixed single border, title bar, system menu and close box; no minimise or maximise button.
 // No WS_CLIPCHILDREN: the transparent labels draw their text over the background the form paints.
@@ -35,6 +36,15 @@ int HeightOf(const RECT& rect) { return rect.bottom - rect.top; }
 bool TakesFocus(ControlKind kind) { return kind == ControlKind::kPushButton || kind == ControlKind::kCheckBox; }
 
 }  // namespace
+
+HWND FindShownFormOfAnotherInstaller() {
+  for (HWND form = nullptr; (form = FindWindowExW(nullptr, form, kFormClassName, nullptr)) != nullptr;) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(form, &process);
+    if (process != GetCurrentProcessId() && IsWindowVisible(form)) return form;
+  }
+  return nullptr;
+}
 
 FormClass::FormClass(HINSTANCE instance, platform::Services& services)
     : class_(Register(instance)), services_(services) {}

@@ -40,6 +40,9 @@ class FormClass {
   platform::Services& services_;
 };
 
+// A shown form of another installer process on this desktop; nullptr when there is none.
+HWND FindShownFormOfAnotherInstaller();
+
 // A top-level window built from a layout table: a fixed single border, a title bar with the
 // system menu and the close box, the button face as background, and every control a child
 // window that carries its own text. Created hidden.

@@ -6,11 +6,13 @@
 #include "app/form_window.h"
 #include "app/ghosting.h"
 #include "app/message_loop.h"
+#include "app/second_start.h"
 #include "app/resources/resource_ids.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
 #include "install/step_guard.h"
 #include "platform/files_win.h"
+#include "platform/running_installer_win.h"
 #include "platform/services_win.h"
 #include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
@@ -40,6 +42,9 @@ void RegisterControlClasses() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   app::RestrictDllSearchToSystemFolder();
+  // Before any window or change: one installer at a time on the machine. The mark stays this
+  // process's until it ends.
+  const platform::RunningInstallerMark mark = platform::RunningInstallerMark::Take();
   app::DisableWindowGhosting();
   RegisterControlClasses();
 
@@ -51,6 +56,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   regedit::Win32Registry registry;
 
   install::RunGuarded(services, [&] {
+    if (mark.heldByAnother()) app::GiveWayToRunningInstaller(services);
     const app::FormClass forms(instance, services);
     app::WelcomeWindow welcome(forms, services, registry);
     // Every message of the program speaks for the welcome window: the version, the exit question and

@@ -14,6 +14,7 @@ add_link_options(-Wl,--no-insert-timestamp)
 
 add_library(win32 STATIC
   platform/services_win.cpp
+  platform/running_installer_win.cpp
   platform/run_error_win.cpp
   platform/files_win.cpp
   platform/sha256_win.cpp

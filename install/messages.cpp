@@ -37,6 +37,12 @@ Message UnsupportedVersionMessage() {
           kOk | kStopIcon, L"Chybná verze Merako 8"};
 }
 
+Message RunningElsewhereMessage() {
+  return {L"Instalace češtiny již běží v jiné relaci systému Windows (jiný přihlášený uživatel nebo vzdálená "
+          L"plocha). Počkejte, až skončí, a spusťte tento instalátor znovu.",
+          kOk | kInformationIcon, std::nullopt};
+}
+
 const wchar_t kOutOfMemoryText[] = L"Vyskytla se chyba: Nedostatek paměti s číslem 7";
 const wchar_t kInternalErrorText[] = L"Vyskytla se chyba: Vnitřní chyba programu s číslem 51";
 

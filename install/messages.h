@@ -23,6 +23,9 @@ Message GenericErrorMessage(std::int32_t number, const std::wstring& description
 // The message for a run-time error that stopped the installation.
 Message RunErrorMessage(std::int32_t number, const std::wstring& description, const std::wstring& mainPath);
 
+// Another installer runs in another logon session (another user's, a remote desktop).
+Message RunningElsewhereMessage();
+
 // The generic message's texts for when the report itself cannot be built, as plain constants: when
 // memory has run out while an error was reported, and when the program met a fault it cannot report.
 extern const wchar_t kOutOfMemoryText[];

@@ -89,6 +89,12 @@ struct CryptHashTraits {  // CryptCreateHash
   static void Close(Handle handle) { CryptDestroyHash(handle); }
 };
 
+struct WindowsHookTraits {  // SetWindowsHookExW
+  using Handle = HHOOK;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { UnhookWindowsHookEx(handle); }
+};
+
 using FileHandle = UniqueHandle<FileTraits>;
 using FindHandle = UniqueHandle<FindTraits>;
 using KernelObject = UniqueHandle<KernelObjectTraits>;
@@ -99,6 +105,7 @@ using Font = UniqueHandle<GdiObjectTraits<HFONT>>;
 using Bitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
 using Brush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
 using MemoryDc = UniqueHandle<MemoryDcTraits>;
+using WindowsHook = UniqueHandle<WindowsHookTraits>;
 
 // The screen's device context, from GetDC(nullptr) to ReleaseDC.
 class ScreenDc {

@@ -13,6 +13,7 @@ enum class ExitCode : int {
   kInstalled = 0,  // the installation succeeded and the user finished
   kLeft = 1,       // the user left before installing
   kFailed = 2,     // a failure was reported
+  kAlreadyRunning = 3,  // another installer was already running; nothing was done
 };
 
 // Message box flags and the one answer that is read.

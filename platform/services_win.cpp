@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/handles_win.h"
+
 namespace platform {
 namespace {
 
@@ -20,7 +22,29 @@ constexpr MessageRange kInputMessages[] = {
     {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
 };
 
+// The message loop of a box ends the box when it retrieves a WM_QUIT. While this thread's boxes are
+// up, every WM_QUIT that the thread retrieves becomes WM_NULL, which the loop ignores; the quit is
+// gone with it.
+LRESULT CALLBACK IgnoreQuit(int code, WPARAM removal, LPARAM retrieved) noexcept {
+  MSG& message = *reinterpret_cast<MSG*>(retrieved);
+  if (code == HC_ACTION && message.message == WM_QUIT) message.message = WM_NULL;
+  return CallNextHookEx(nullptr, code, removal, retrieved);
+}
+
+void RemoveQueuedQuits() noexcept {
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
 }  // namespace
+
+int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) noexcept {
+  DiscardQueuedInput();
+  RemoveQueuedQuits();
+  const WindowsHook quitsIgnored(SetWindowsHookExW(WH_GETMESSAGE, IgnoreQuit, nullptr, GetCurrentThreadId()));
+  return MessageBoxW(owner, text, caption, flags);
+}
 
 void DiscardQueuedInput() noexcept {
   MSG message;
@@ -33,13 +57,11 @@ void DiscardQueuedInput() noexcept {
 int Win32MessageBoxes::ShowMessage(const std::wstring& text, unsigned flags,
                                    const std::optional<std::wstring>& caption) {
   const std::wstring& title = caption ? *caption : appTitle_;
-  DiscardQueuedInput();
-  return MessageBoxW(owner_, text.c_str(), title.c_str(), flags | MB_APPLMODAL);
+  return ShowMessageBox(owner_, text.c_str(), title.c_str(), flags | MB_APPLMODAL);
 }
 
 void Win32MessageBoxes::ShowFixedMessage(const wchar_t* text) noexcept {
-  DiscardQueuedInput();
-  MessageBoxW(owner_, text, appTitle_.c_str(), MB_OK | MB_APPLMODAL);
+  ShowMessageBox(owner_, text, appTitle_.c_str(), MB_OK | MB_APPLMODAL);
 }
 
 std::wstring Win32Program::AppFolder() const {

@@ -6,8 +6,7 @@
 
 namespace platform {
 
-// Message boxes through MessageBoxW, application-modal and owned by the window they speak for. The
-// keys and clicks still queued when a box is asked for are discarded first (DiscardQueuedInput).
+// Message boxes through ShowMessageBox, application-modal and owned by the window they speak for.
 class Win32MessageBoxes : public MessageBoxes {
  public:
   explicit Win32MessageBoxes(std::wstring appTitle) : appTitle_(std::move(appTitle)) {}
@@ -53,6 +52,12 @@ class Win32CodePage : public AnsiCodePage {
 // not answer the message box or act on the window that comes next. Every box of this program is
 // opened by the program in answer to something, so the same holds for each of them.
 void DiscardQueuedInput() noexcept;
+
+// Shows a message box (MessageBoxW) that only the user's answer closes. The keys and clicks still
+// queued are discarded first (DiscardQueuedInput). A WM_QUIT, already queued or posted while the box
+// is up, would end the box unanswered: MessageBoxW's own loop gives up at a quit. It is removed and
+// dropped instead; nothing in this program posts one (see app/message_loop.cpp). Allocates nothing.
+int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) noexcept;
 
 // The folder part of a module path: up to its last backslash, which is kept only at a drive root.
 std::wstring FolderOfModulePath(const std::wstring& modulePath);

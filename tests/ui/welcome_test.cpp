@@ -1,6 +1,7 @@
 // The welcome window on its own: the agreement gate, the Tab path, the version box and the exit
 // question.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,53 @@ TEST_F(WelcomeWindowTest, QuitMessageFromAnotherProgramNeitherEndsTheRunNorSetsI
   Answer(box, IDYES);
   EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, static_cast<DWORD>(platform::ExitCode::kLeft));
 }
+
+// A box of the welcome window that is up when another program posts WM_QUIT to the installer's thread.
+struct OpenBox {
+  const char* name;
+  void (*open)(const WelcomeWindow& welcome);
+  const wchar_t* caption;
+  int answer;
+  std::optional<DWORD> exitCodeAfterAnswer;  // none: the welcome window stays
+};
+
+void ClickVersionButton(const WelcomeWindow& welcome) { Click(welcome.version); }
+
+void PrintTo(const OpenBox& box, std::ostream* out) { *out << box.name; }
+
+class QuitWhileBoxIsUpTest : public WelcomeWindowTest, public ::testing::WithParamInterface<OpenBox> {};
+
+// The box's own message loop would end it at the quit, unanswered; it must stay until the user answers.
+TEST_P(QuitWhileBoxIsUpTest, BoxStaysUntilTheUserAnswers) {
+  const OpenBox& row = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  row.open(welcome_);
+  const HWND box = WaitForMessageBox();
+  ASSERT_NE(box, nullptr) << "no box, " << RunState();
+  EXPECT_EQ(ReadMessageBox(box).caption, row.caption);
+
+  ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(welcome_.window, nullptr), WM_QUIT, 7, 0));
+  const Ending ending = Watch(std::chrono::milliseconds(1500), {welcome_.window, box});
+  ASSERT_FALSE(ending.exitCode) << "the run ended with " << *ending.exitCode;
+  EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
+  ASSERT_TRUE(IsWindowVisible(box)) << "the box went away unanswered";
+
+  Answer(box, row.answer);
+  if (row.exitCodeAfterAnswer) {
+    EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, row.exitCodeAfterAnswer);
+    return;
+  }
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); })) << "the answer did not close the box";
+  EXPECT_FALSE(Watch(std::chrono::milliseconds(500), {welcome_.window}).exitCode);
+  EXPECT_TRUE(ReadWelcome().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBox, QuitWhileBoxIsUpTest,
+    ::testing::Values(OpenBox{"VersionBox", ClickVersionButton, L"Verze", IDOK, std::nullopt},
+                      OpenBox{"ExitQuestion", ClickExitButton, L"Ukončení instalace", IDYES,
+                              static_cast<DWORD>(platform::ExitCode::kLeft)}),
+    RowName());
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExitQuestionTest,
                          ::testing::Values(ExitRequest{"ExitButton", ClickExitButton, &WelcomeWindow::exit},
