@@ -245,7 +245,8 @@ TEST_F(InstallationTest, MissingProgramsFolderStopsWithTheFolderMessageNamingThe
 
 // A release vouches for each file on its media. A library changed after the release stops the
 // installation at its own copy: the files before it are installed, it and the files after it are
-// not, and no temporary file is left. A library that the list does not name stops it just the same.
+// not, and no temporary file is left. A library that the list does not name stops it before the
+// first copy.
 TEST_F(InstallationTest, ReleaseListStopsAtTheFirstFileItDoesNotVouchFor) {
   SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
   SetHostString(kInstallKey, L"update version", L"810");
@@ -254,10 +255,12 @@ TEST_F(InstallationTest, ReleaseListStopsAtTheFirstFileItDoesNotVouchFor) {
   struct Row {
     const char* label;
     std::string list;
+    bool firstFileCopied;  // a changed file is found as it is copied, an unnamed one before any copy
   };
   const Row rows[] = {
-      {"changed after the release", vouched},
-      {"not in the list", ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\CaptionTextEn.dll") + ListLine(L"merako.chm")},
+      {"changed after the release", vouched, true},
+      {"not in the list", ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\CaptionTextEn.dll") + ListLine(L"merako.chm"),
+       false},
   };
   WriteFileBytes(media() + L"\\dll\\810\\MediaText.dll", "cs 810 MediaText.dlL");
   for (const Row& row : rows) {
@@ -271,7 +274,8 @@ TEST_F(InstallationTest, ReleaseListStopsAtTheFirstFileItDoesNotVouchFor) {
     EXPECT_EQ(messages_.shown()[0].caption, kTitle);
     EXPECT_EQ(messages_.shown()[0].text, L"Vyskytla se chyba: Poškozený instalační soubor: " + media() +
                                              L"\\dll\\810\\MediaText.dll s číslem 23");
-    ExpectProgramsHold({Localised(L"810", L"MainTextEN.dll"), English(L"MediaText.dll"), English(L"CaptionTextEn.dll")},
+    ExpectProgramsHold({row.firstFileCopied ? Localised(L"810", L"MainTextEN.dll") : English(L"MainTextEN.dll"),
+                        English(L"MediaText.dll"), English(L"CaptionTextEn.dll")},
                        "en help");
     messages_ = FakeMessages(kTitle);
   }
