@@ -33,13 +33,14 @@ std::vector<std::uint64_t> SeedRange(const std::string& text) {
   return seeds;
 }
 
-std::vector<Action> PendingToRun(const std::string& names) {
-  std::vector<Action> actions;
-  for (const ActionKind& kind : ActionKinds()) {
-    const bool named = names == "all" || ("," + names + ",").find("," + std::string(kind.id) + ",") != std::string::npos;
-    if (kind.awaitsMend && named) actions.push_back(kind.action);
+std::vector<std::string> PendingToRun(const std::string& names) {
+  std::vector<std::string> ids;
+  for (const AwaitingMend& row : AwaitingMends()) {
+    if (names == "all" || ("," + names + ",").find("," + std::string(row.id) + ",") != std::string::npos) {
+      ids.push_back(row.id);
+    }
   }
-  return actions;
+  return ids;
 }
 
 void PrintReport(const Schedule& schedule, const Report& report) {

@@ -288,7 +288,10 @@ class ScheduleRun {
         failure_ = box;
       }
       boxes_.push_back(box);
-      if (boxes_.size() == 1) Fire(Moment::kMessageBox);
+      const bool firstOfItsKind = std::count_if(boxes_.begin(), boxes_.end(), [&](const SeenBox& seen) {
+                                    return seen.exitQuestion == box.exitQuestion;
+                                  }) == 1;
+      if (firstOfItsKind) Fire(box.exitQuestion ? Moment::kExitQuestion : Moment::kMessageBox);
     }
   }
 
@@ -366,8 +369,9 @@ class ScheduleRun {
     for (const Event& event : schedule_.events) {
       if (event.moment != moment) continue;
       const ActionKind& kind = KindOf(event.action);
-      if (kind.awaitsMend && !setup_.Runs(event.action)) {
-        Note(std::string("left out (awaits its mend): ") + kind.name);
+      const AwaitingMend* awaited = AwaitedMendOf(event.action, moment);
+      if (awaited != nullptr && !setup_.Runs(awaited->id)) {
+        Note(std::string("left out (awaits its mend, INTERFERENCE_PENDING=") + awaited->id + "): " + kind.name);
         continue;
       }
       Note(std::string("at ") + MomentName(moment) + ": " + kind.name);
@@ -650,8 +654,8 @@ class ScheduleRun {
 
 }  // namespace
 
-bool Setup::Runs(Action action) const {
-  return std::find(pendingToRun.begin(), pendingToRun.end(), action) != pendingToRun.end();
+bool Setup::Runs(const std::string& awaitedMend) const {
+  return std::find(pendingToRun.begin(), pendingToRun.end(), awaitedMend) != pendingToRun.end();
 }
 
 Report RunSchedule(const Schedule& schedule, const Setup& setup) { return ScheduleRun(schedule, setup).Run(); }

@@ -9,12 +9,12 @@ namespace interference {
 
 // What a run of schedules needs from outside: the installer of this build, release media that
 // scripts/dist made with an installer of this platform that carries their list of files, and the
-// event kinds awaiting a mend that are to be run all the same.
+// events awaiting a mend that are to be run all the same (ids of AwaitingMends).
 struct Setup {
   std::wstring installer;
   std::wstring releaseMedia;
-  std::vector<Action> pendingToRun;
-  bool Runs(Action action) const;
+  std::vector<std::string> pendingToRun;
+  bool Runs(const std::string& awaitedMend) const;
 };
 
 // What the driver saw and did, and every invariant that the run broke.

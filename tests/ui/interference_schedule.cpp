@@ -60,22 +60,45 @@ std::uint64_t SeededChoices::Next() {
 }
 
 const std::vector<ActionKind>& ActionKinds() {
+  constexpr auto kWelcome = M::kWelcome, kCopy = M::kCopyWaits, kQuestion = M::kExitQuestion,
+                 kMessage = M::kMessageBox, kCompletion = M::kCompletion;
   static const std::vector<ActionKind> kinds{
-      {Action::kCloseMessage, "close-message", "WM_CLOSE", {M::kWelcome, M::kCopyWaits, M::kMessageBox}, false, false},
-      {Action::kCloseBox, "close-box", "SC_CLOSE", {M::kWelcome, M::kCopyWaits, M::kMessageBox}, false, false},
-      {Action::kAltF4, "alt-f4", "Alt+F4", {M::kWelcome, M::kCopyWaits}, false, false},
-      {Action::kQuit, "quit", "WM_QUIT", {M::kWelcome, M::kCopyWaits, M::kMessageBox, M::kCompletion}, false, true},
-      {Action::kEnter, "enter", "Enter", {M::kCopyWaits}, false, false},
-      {Action::kSpace, "space", "Space", {M::kCopyWaits}, false, false},
-      {Action::kEscape, "escape", "Escape", {M::kWelcome, M::kCopyWaits, M::kCompletion}, false, false},
-      {Action::kClickOnWindow, "click-on", "click on the exit button", {M::kCopyWaits}, false, false},
-      {Action::kClickOffWindow, "click-off", "click beside the windows",
-       {M::kWelcome, M::kCopyWaits, M::kMessageBox, M::kCompletion}, false, false},
-      {Action::kSecondStart, "second-start", "second start", {M::kWelcome, M::kCopyWaits, M::kMessageBox, M::kCompletion}, false, true},
-      {Action::kChangeTemporary, "change-temporary", "change the temporary file", {M::kCopyWaits}, true, true},
-      {Action::kDeleteTemporary, "delete-temporary", "delete the temporary file", {M::kCopyWaits}, true, true},
+      {Action::kCloseMessage, "WM_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, false},
+      {Action::kCloseBox, "SC_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, false},
+      {Action::kAltF4, "Alt+F4", {kWelcome, kCopy}, false},
+      {Action::kQuit, "WM_QUIT", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
+      {Action::kEnter, "Enter", {kCopy}, false},
+      {Action::kSpace, "Space", {kCopy}, false},
+      {Action::kEscape, "Escape", {kWelcome, kCopy, kCompletion}, false},
+      {Action::kClickOnWindow, "click on the exit button", {kCopy}, false},
+      {Action::kClickOffWindow, "click beside the windows", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
+      {Action::kSecondStart, "second start", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
+      {Action::kChangeTemporary, "change the temporary file", {kCopy}, true},
+      {Action::kDeleteTemporary, "delete the temporary file", {kCopy}, true},
   };
   return kinds;
+}
+
+const std::vector<AwaitingMend>& AwaitingMends() {
+  static const std::vector<AwaitingMend> awaiting{
+      // A message box's own loop ends the box on a WM_QUIT; the installer's loop already passes it over.
+      {"quit", Action::kQuit, {M::kCopyWaits, M::kExitQuestion, M::kMessageBox}},
+      {"second-start", Action::kSecondStart, {M::kWelcome, M::kCopyWaits, M::kExitQuestion, M::kMessageBox, M::kCompletion}},
+      {"change-temporary", Action::kChangeTemporary, {M::kCopyWaits}},
+      {"delete-temporary", Action::kDeleteTemporary, {M::kCopyWaits}},
+      // The welcome window, disabled under the exit question, still takes a WM_CLOSE and asks again.
+      {"close-at-question", Action::kCloseMessage, {M::kExitQuestion}},
+  };
+  return awaiting;
+}
+
+const AwaitingMend* AwaitedMendOf(Action action, Moment moment) {
+  for (const AwaitingMend& row : AwaitingMends()) {
+    if (row.action == action && std::find(row.moments.begin(), row.moments.end(), moment) != row.moments.end()) {
+      return &row;
+    }
+  }
+  return nullptr;
 }
 
 const ActionKind& KindOf(Action action) {
@@ -122,8 +145,9 @@ ExpectedOutcome Expect(const Schedule& schedule) {
 }
 
 const char* MomentName(Moment moment) {
-  static constexpr std::array<const char*, 4> kNames{"the welcome window", "the held copy's temporary file",
-                                                     "the first message box", "the completion window"};
+  static constexpr std::array<const char*, 5> kNames{"the welcome window", "the held copy's temporary file",
+                                                     "the exit question", "the failure message",
+                                                     "the completion window"};
   return kNames[static_cast<std::size_t>(moment)];
 }
 

@@ -29,7 +29,8 @@ class SeededChoices {
 enum class Moment {
   kWelcome,      // the welcome window came up
   kCopyWaits,    // the temporary file of the held target's copy appeared: the copy waits for the holder
-  kMessageBox,   // the run's first message box came up
+  kExitQuestion, // the exit question came up
+  kMessageBox,   // the installation's failure message came up
   kCompletion,   // the completion window came up
 };
 
@@ -50,18 +51,26 @@ enum class Action {
 
 struct ActionKind {
   Action action;
-  const char* id;    // how INTERFERENCE_PENDING names it
   const char* name;  // how a report says it
   std::vector<Moment> moments;  // where the driver may do it without answering for the user
   bool needsMappedHold;         // acts on the temporary file while a mapped target refuses its rename
-  // Off until the installer withstands it: the generator still draws it, so that seeds keep their
-  // schedules, but the driver leaves it out unless INTERFERENCE_PENDING names it (or says all).
-  bool awaitsMend;
 };
 
 // Every kind of event, the one table of them.
 const std::vector<ActionKind>& ActionKinds();
 const ActionKind& KindOf(Action action);
+
+// Events that the installer does not withstand yet, at the moments where it does not. The
+// generator still draws them, so that a seed keeps its schedule, but the driver leaves them out
+// unless INTERFERENCE_PENDING names them (or says all). A row goes once its mend has landed.
+struct AwaitingMend {
+  const char* id;
+  Action action;
+  std::vector<Moment> moments;
+};
+const std::vector<AwaitingMend>& AwaitingMends();
+// The row that holds the event back; nullptr when the event runs.
+const AwaitingMend* AwaitedMendOf(Action action, Moment moment);
 
 // How a program holds one target: briefly (a scanner: let go some time after the copy's temporary
 // file appears) or as long as the run lasts (the running host), by an open handle or a mapping.
