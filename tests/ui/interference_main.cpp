@@ -1,7 +1,7 @@
-// interference_hunter [--seed N]... <installer.exe>
+// interference_hunter [--seed N]... [--list] <installer.exe>
 // Runs the installer through seeded schedules of other programs' actions and checks each run by
 // invariants. The seeds are those of --seed, else INTERFERENCE_SEEDS ("N": 1 to N; "A-B": A to B),
-// else the fixed set below. INTERFERENCE_RELEASE_MEDIA names the release media (required);
+// else the fixed set below; --list prints their schedules without running them. INTERFERENCE_RELEASE_MEDIA names the release media (required);
 // INTERFERENCE_PENDING ("all" or ids separated by commas) runs event kinds that await their mend;
 // INTERFERENCE_VERBOSE prints what each passing schedule did too; INTERFERENCE_REPLAY is the command that the report of a failed schedule tells to run again.
 #include <cstdint>
@@ -18,9 +18,14 @@ namespace {
 
 using namespace interference;
 
-// The fixed set of every run: enough to find each fault that the hunt has found so far, within
-// the few minutes that a layer may take.
-constexpr std::uint64_t kDefaultSeeds = 40;
+// The fixed set of every run, within the few minutes that a layer may take: the first seeds, and
+// seeds from wider hunts whose schedules are rare among them (a close request while a failure is
+// shown: about one in sixty).
+std::vector<std::uint64_t> DefaultSeeds() {
+  std::vector<std::uint64_t> seeds = SeedRange("38");
+  seeds.insert(seeds.end(), {107, 166});
+  return seeds;
+}
 
 std::string Setting(const wchar_t* name) { return Narrow(ui_test::ScriptSetting(name).value_or(L"")); }
 
@@ -59,14 +64,28 @@ void PrintFailure(const Schedule& schedule, const Report& report, const std::str
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::uint64_t> seeds;
+  bool listOnly = false;
   Setup setup;
   for (int i = 1; i < argc; ++i) {
     const std::wstring argument = argv[i];
     if (argument == L"--seed" && i + 1 < argc) {
       seeds.push_back(std::wcstoull(argv[++i], nullptr, 10));
+    } else if (argument == L"--list") {
+      listOnly = true;
     } else {
       setup.installer = argument;
     }
+  }
+  if (seeds.empty()) {
+    const std::string range = Setting(L"INTERFERENCE_SEEDS");
+    seeds = range.empty() ? DefaultSeeds() : SeedRange(range);
+  }
+  if (listOnly) {
+    for (const std::uint64_t seed : seeds) {
+      std::printf("seed %llu:\n", static_cast<unsigned long long>(seed));
+      for (const std::string& line : Describe(DrawSchedule(seed))) std::printf("  %s\n", line.c_str());
+    }
+    return 0;
   }
   setup.releaseMedia = ui_test::ScriptSetting(L"INTERFERENCE_RELEASE_MEDIA").value_or(L"");
   if (setup.installer.empty() || setup.releaseMedia.empty()) {
@@ -75,8 +94,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::string pending = Setting(L"INTERFERENCE_PENDING");
   setup.pendingToRun = PendingToRun(pending);
-  if (seeds.empty()) seeds = SeedRange(Setting(L"INTERFERENCE_SEEDS").empty() ? std::to_string(kDefaultSeeds)
-                                                                              : Setting(L"INTERFERENCE_SEEDS"));
   std::string replay = Setting(L"INTERFERENCE_REPLAY");
   if (replay.empty()) replay = "interference_hunter";
   if (!pending.empty()) replay = "INTERFERENCE_PENDING=" + pending + " " + replay;

@@ -225,7 +225,7 @@ class ScheduleRun {
         continue;
       }
       const HWND completion = VisibleCompletion();
-      if (completion != nullptr && !completionSeen_) {
+      if (completion != nullptr && !finished_) {
         HandleCompletion(completion);
         continue;
       }
@@ -350,10 +350,13 @@ class ScheduleRun {
     WaitFor([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window) || !Running(); });
   }
 
+  // Read again from the start when a box came over it meanwhile, once that is answered.
   void HandleCompletion(HWND completion) {
-    completionSeen_ = true;
-    Note("completion window");
-    Fire(Moment::kCompletion);
+    if (!completionSeen_) {
+      completionSeen_ = true;
+      Note("completion window");
+      Fire(Moment::kCompletion);
+    }
     if (!Read(completion, true)) return;
     const HWND finish = FinishButton(completion);
     if (finish == nullptr) {

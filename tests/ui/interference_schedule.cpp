@@ -34,19 +34,33 @@ const char* HoldName(HoldKind kind) {
   return kNames[static_cast<std::size_t>(kind)];
 }
 
-bool CanHappen(const ActionKind& kind, Moment moment, const Schedule& schedule) {
-  if (kind.needsMappedHold && !schedule.hold.mapped()) return false;
-  if (moment == M::kCopyWaits && schedule.hold.kind == HoldKind::kNone) return false;
-  return std::find(kind.moments.begin(), kind.moments.end(), moment) != kind.moments.end();
+// The moments that a run of the schedule comes to, whatever its events do to it.
+std::vector<Moment> MomentsReached(const Schedule& schedule) {
+  const ExpectedOutcome outcome = Expect(schedule);
+  std::vector<Moment> reached{M::kWelcome};
+  if (schedule.path != UserPath::kInstall) reached.push_back(M::kExitQuestion);
+  if (outcome.leaves) return reached;
+  if (schedule.hold.kind != HoldKind::kNone && schedule.hold.step <= outcome.replaced) reached.push_back(M::kCopyWaits);
+  reached.push_back(outcome.failure == Cause::kNone ? M::kCompletion : M::kMessageBox);
+  return reached;
 }
 
+bool CanHappen(const ActionKind& kind, Moment moment, const Schedule& schedule, const std::vector<Moment>& reached) {
+  if (kind.needsMappedHold && !schedule.hold.mapped()) return false;
+  return std::find(kind.moments.begin(), kind.moments.end(), moment) != kind.moments.end() &&
+         std::find(reached.begin(), reached.end(), moment) != reached.end();
+}
+
+// An event at a moment that the run reaches; half of them, where there is one, while the copy
+// waits for the holder: that is where other programs' actions found most faults.
 Event DrawEvent(SeededChoices& choices, const Schedule& schedule) {
-  // The copy's wait is where other programs' actions have found most faults: half the events go there.
-  const bool duringCopy = schedule.hold.kind != HoldKind::kNone && choices.Below(2) == 0;
+  const std::vector<Moment> reached = MomentsReached(schedule);
+  const bool copyReached = std::find(reached.begin(), reached.end(), M::kCopyWaits) != reached.end();
+  const bool duringCopy = copyReached && choices.Below(2) == 0;
   for (;;) {
     const ActionKind& kind = ActionKinds()[choices.Below(ActionKinds().size())];
     const Moment moment = duringCopy ? M::kCopyWaits : kind.moments[choices.Below(kind.moments.size())];
-    if (CanHappen(kind, moment, schedule)) return {moment, kind.action};
+    if (CanHappen(kind, moment, schedule, reached)) return {moment, kind.action};
   }
 }
 
