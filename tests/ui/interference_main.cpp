@@ -18,15 +18,6 @@ namespace {
 
 using namespace interference;
 
-// The fixed set of every run, within the few minutes that a layer may take: the first seeds, and
-// seeds from wider hunts whose schedules are rare among them (a close request while a failure is
-// shown: about one in sixty).
-std::vector<std::uint64_t> DefaultSeeds() {
-  std::vector<std::uint64_t> seeds = SeedRange("38");
-  seeds.insert(seeds.end(), {107, 166});
-  return seeds;
-}
-
 std::string Setting(const wchar_t* name) { return Narrow(ui_test::ScriptSetting(name).value_or(L"")); }
 
 std::vector<std::uint64_t> SeedRange(const std::string& text) {
@@ -35,6 +26,15 @@ std::vector<std::uint64_t> SeedRange(const std::string& text) {
   const std::uint64_t last = std::strtoull(text.c_str() + (dash == std::string::npos ? 0 : dash + 1), nullptr, 10);
   std::vector<std::uint64_t> seeds;
   for (std::uint64_t seed = first; seed <= last; ++seed) seeds.push_back(seed);
+  return seeds;
+}
+
+// The fixed set of every run, within the few minutes that a layer may take: the first seeds, and
+// seeds from wider hunts whose schedules are rare among them (a close request while a failure is
+// shown: about one in sixty).
+std::vector<std::uint64_t> DefaultSeeds() {
+  std::vector<std::uint64_t> seeds = SeedRange("38");
+  seeds.insert(seeds.end(), {107, 166});
   return seeds;
 }
 
