@@ -535,20 +535,23 @@ class ScheduleRun {
     // Each target is its old file or its new one, and the new ones lead the plan.
     std::size_t replaced = 0;
     bool gap = false;
+    bool outOfOrder = false;
     std::string state;
     for (std::size_t step = 0; step < plan_.size(); ++step) {
       const std::string content = ReadWholeFile(Target(step));
       const std::wstring name = fs::path(Target(step)).filename().wstring();
       const bool isNew = content == newContent_[step];
-      if (!isNew && content != HostState::EnglishContent(name)) {
+      const bool isOld = content == HostState::EnglishContent(name);
+      if (!isNew && !isOld) {
         Broke(Text(name) + " is neither its old file nor the new one of its set (" + std::to_string(content.size()) +
               " bytes)");
       }
-      state += (state.empty() ? "" : ", ") + Text(name) + (isNew ? " new" : " old");
-      if (isNew && gap) Broke("the replaced targets are no leading part of the plan: " + state);
+      state += (state.empty() ? "" : ", ") + Text(name) + (isNew ? " new" : isOld ? " old" : " neither");
       if (isNew && !gap) ++replaced;
+      outOfOrder |= isNew && gap;
       gap |= !isNew;
     }
+    if (outOfOrder) Broke("the replaced targets are no leading part of the plan: " + state);
     for (const std::wstring& name : kHostFiles) {
       const bool inPlan = std::any_of(plan_.begin(), plan_.end(), [&](const install::CopyStep& step) {
         return fs::path(step.target).filename().wstring() == name;
