@@ -9,7 +9,7 @@ namespace ui_test {
 
 HWND VisibleWelcomeWindow(DWORD processId) {
   for (HWND window : VisibleTopLevelWindows(processId)) {
-    if (TitleOf(window) == kWelcomeTitle && !IsMessageBox(window)) return window;
+    if (TextOf(window) == kWelcomeTitle && !IsMessageBox(window)) return window;
   }
   return nullptr;
 }
@@ -24,7 +24,9 @@ WelcomeWindow WelcomeControls(HWND welcome) {
   return controls;
 }
 
-bool IsCompletionWindow(HWND window) { return TitleOf(window) == kCompletionTitle && !IsMessageBox(window); }
+bool IsCompletionWindow(HWND window) { return TextOf(window) == kCompletionTitle && !IsMessageBox(window); }
+
+bool HasCompletionTitle(HWND window) { return TitleOf(window) == kCompletionTitle && !IsMessageBox(window); }
 
 HWND FinishButton(HWND completion) { return FindControl(completion, L"Button", L"&Dokončit"); }
 

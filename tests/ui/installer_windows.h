@@ -25,7 +25,11 @@ struct WelcomeWindow {
 HWND VisibleWelcomeWindow(DWORD processId);
 // Its controls, found by class and text; a control that is missing stays nullptr.
 WelcomeWindow WelcomeControls(HWND welcome);
+// Asks the window for its text, so it waits while the installer's thread is busy: the completion
+// window is found once the installer has finished showing it and hiding the welcome window.
 bool IsCompletionWindow(HWND window);
+// Reads the title without asking the window: true as soon as the completion window is visible.
+bool HasCompletionTitle(HWND window);
 // The completion window's finish button; nullptr when there is none.
 HWND FinishButton(HWND completion);
 

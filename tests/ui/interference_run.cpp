@@ -310,7 +310,7 @@ class ScheduleRun {
 
   HWND VisibleCompletion() const {
     for (HWND window : VisibleTopLevelWindows(run_->id())) {
-      if (IsCompletionWindow(window)) return window;
+      if (HasCompletionTitle(window)) return window;
     }
     return nullptr;
   }
@@ -619,7 +619,7 @@ class ScheduleRun {
         [&] {
           for (HWND window : VisibleTopLevelWindows(again.id())) {
             if (IsMessageBox(window)) Answer(window, IDOK);
-            if (IsCompletionWindow(window)) Click(FinishButton(window));
+            if (HasCompletionTitle(window)) Click(FinishButton(window));
           }
           return again.WaitForExit(milliseconds(0));
         },
