@@ -37,13 +37,6 @@ std::ostream& operator<<(std::ostream& out, const WelcomeState& state) {
              << "\"}";
 }
 
-std::optional<std::wstring> ScriptSetting(const wchar_t* name) {
-  std::vector<wchar_t> value(32768);  // the longest value a variable can hold
-  const DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-  if (length == 0 || length >= value.size()) return std::nullopt;
-  return std::wstring(value.data(), length);
-}
-
 void InstallerTest::SetUp() { host_.emplace(ProgramUnderTest()); }
 
 std::wstring InstallerTest::ProgramUnderTest() const { return InstallerPath(); }
@@ -53,17 +46,9 @@ void InstallerTest::Launch(const HostValues& values) { LaunchFrom(host_->install
 void InstallerTest::LaunchFrom(const std::wstring& installerPath, const HostValues& values) {
   host_->Register(values);
   installer_.emplace(InstallerProcess::Start(installerPath));
-  welcome_.window = WaitFor([&]() -> HWND {
-    for (HWND window : VisibleTopLevelWindows(installer_->id())) {
-      if (TextOf(window) == kWelcomeTitle && !IsMessageBox(window)) return window;
-    }
-    return nullptr;
-  });
-  ASSERT_NE(welcome_.window, nullptr) << "the welcome window did not come up";
-  welcome_.version = FindControl(welcome_.window, L"Button", L"&Verze");
-  welcome_.agree = FindControl(welcome_.window, L"Button", L"  &Souhlasím");
-  welcome_.install = FindControl(welcome_.window, L"Button", L"&Nainstalovat");
-  welcome_.exit = FindControl(welcome_.window, L"Button", L"&Konec");
+  const HWND welcome = WaitFor([&] { return VisibleWelcomeWindow(installer_->id()); });
+  ASSERT_NE(welcome, nullptr) << "the welcome window did not come up";
+  welcome_ = WelcomeControls(welcome);
   ASSERT_NE(welcome_.version, nullptr);
   ASSERT_NE(welcome_.agree, nullptr);
   ASSERT_NE(welcome_.install, nullptr);
@@ -102,7 +87,7 @@ HWND InstallerTest::WaitForWindowOfRun(bool (*wanted)(HWND window)) const {
 HWND InstallerTest::WaitForMessageBox() const { return WaitForWindowOfRun(IsMessageBox); }
 
 HWND InstallerTest::WaitForCompletionWindow() const {
-  return WaitForWindowOfRun([](HWND window) { return TextOf(window) == kCompletionTitle && !IsMessageBox(window); });
+  return WaitForWindowOfRun(IsCompletionWindow);
 }
 
 std::string InstallerTest::RunState() const {

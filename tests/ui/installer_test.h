@@ -11,6 +11,7 @@
 
 #include "tests/ui/host_state.h"
 #include "tests/ui/installer_process.h"
+#include "tests/ui/installer_windows.h"
 #include "tests/ui/message_box.h"
 #include "tests/ui/windows.h"
 
@@ -20,22 +21,6 @@ namespace ui_test {
 void SetInstallerPath(std::wstring path);
 // A test program that the script placed in the installer's folder.
 std::wstring BesideInstaller(const std::wstring& name);
-// What scripts/ui-tests prepared outside Wine for the tests that a Windows program cannot set up
-// alone, named by an environment variable; nothing when it is not set.
-std::optional<std::wstring> ScriptSetting(const wchar_t* name);
-
-constexpr wchar_t kWelcomeTitle[] = L"Vítejte";
-constexpr wchar_t kCompletionTitle[] = L"Ukončení instalace";
-
-// The controls of the welcome window that a user works.
-struct WelcomeWindow {
-  HWND window = nullptr;
-  HWND version = nullptr;  // "&Verze"
-  HWND agree = nullptr;    // "  &Souhlasím"
-  HWND install = nullptr;  // "&Nainstalovat"
-  HWND exit = nullptr;     // "&Konec"
-};
-
 // What the user can see of the welcome window's state.
 struct WelcomeState {
   bool shown;

@@ -39,6 +39,9 @@ auto WaitFor(Probe probe, std::chrono::milliseconds timeout = kPatience) -> decl
 LRESULT SendBounded(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 std::wstring TextOf(HWND window);
+// A top-level window's title, read without sending the window a message: it answers at once even
+// while the window's thread is busy.
+std::wstring TitleOf(HWND window);
 std::wstring ClassOf(HWND window);
 LONG_PTR StyleOf(HWND window);
 RECT OuterRect(HWND window);  // screen coordinates, frame and title bar included

@@ -1,0 +1,119 @@
+// interference_hunter [--seed N]... [--list] <installer.exe>
+// Runs the installer through seeded schedules of other programs' actions and checks each run by
+// invariants. The seeds are those of --seed, else INTERFERENCE_SEEDS ("N": 1 to N; "A-B": A to B),
+// else the fixed set below; --list prints their schedules without running them. INTERFERENCE_RELEASE_MEDIA names the release media (required);
+// INTERFERENCE_PENDING ("all" or ids separated by commas) runs event kinds that await their mend;
+// INTERFERENCE_VERBOSE prints what each passing schedule did too; INTERFERENCE_REPLAY is the command that the report of a failed schedule tells to run again.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/ui/installer_windows.h"
+#include "tests/ui/interference_run.h"
+#include "tests/ui/interference_schedule.h"
+
+namespace {
+
+using namespace interference;
+
+std::string Setting(const wchar_t* name) { return Narrow(ui_test::ScriptSetting(name).value_or(L"")); }
+
+std::vector<std::uint64_t> SeedRange(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  const std::uint64_t first = dash == std::string::npos ? 1 : std::strtoull(text.c_str(), nullptr, 10);
+  const std::uint64_t last = std::strtoull(text.c_str() + (dash == std::string::npos ? 0 : dash + 1), nullptr, 10);
+  std::vector<std::uint64_t> seeds;
+  for (std::uint64_t seed = first; seed <= last; ++seed) seeds.push_back(seed);
+  return seeds;
+}
+
+// The fixed set of every run, within the few minutes that a layer may take: the first seeds, and
+// seeds from wider hunts whose schedules are rare among them (a close request while a failure is
+// shown: about one in sixty).
+std::vector<std::uint64_t> DefaultSeeds() {
+  std::vector<std::uint64_t> seeds = SeedRange("38");
+  seeds.insert(seeds.end(), {107, 166});
+  return seeds;
+}
+
+std::vector<std::string> PendingToRun(const std::string& names) {
+  std::vector<std::string> ids;
+  for (const AwaitingMend& row : AwaitingMends()) {
+    if (names == "all" || ("," + names + ",").find("," + std::string(row.id) + ",") != std::string::npos) {
+      ids.push_back(row.id);
+    }
+  }
+  return ids;
+}
+
+void PrintReport(const Schedule& schedule, const Report& report) {
+  for (const std::string& line : Describe(schedule)) std::printf("  schedule: %s\n", line.c_str());
+  for (const std::string& line : report.happened) std::printf("  seen: %s\n", line.c_str());
+  for (const std::string& line : report.broken) std::printf("  BROKEN: %s\n", line.c_str());
+}
+
+void PrintFailure(const Schedule& schedule, const Report& report, const std::string& replay) {
+  std::printf("seed %llu: FAILED\n", static_cast<unsigned long long>(schedule.seed));
+  PrintReport(schedule, report);
+  std::printf("  replay: %s --seed %llu\n", replay.c_str(), static_cast<unsigned long long>(schedule.seed));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::uint64_t> seeds;
+  bool listOnly = false;
+  Setup setup;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring argument = argv[i];
+    if (argument == L"--seed" && i + 1 < argc) {
+      seeds.push_back(std::wcstoull(argv[++i], nullptr, 10));
+    } else if (argument == L"--list") {
+      listOnly = true;
+    } else {
+      setup.installer = argument;
+    }
+  }
+  if (seeds.empty()) {
+    const std::string range = Setting(L"INTERFERENCE_SEEDS");
+    seeds = range.empty() ? DefaultSeeds() : SeedRange(range);
+  }
+  if (listOnly) {
+    for (const std::uint64_t seed : seeds) {
+      std::printf("seed %llu:\n", static_cast<unsigned long long>(seed));
+      for (const std::string& line : Describe(DrawSchedule(seed))) std::printf("  %s\n", line.c_str());
+    }
+    return 0;
+  }
+  setup.releaseMedia = ui_test::ScriptSetting(L"INTERFERENCE_RELEASE_MEDIA").value_or(L"");
+  if (setup.installer.empty() || setup.releaseMedia.empty()) {
+    std::fputs("usage: interference_hunter [--seed N]... <installer.exe>, with INTERFERENCE_RELEASE_MEDIA set\n", stderr);
+    return 2;
+  }
+  const std::string pending = Setting(L"INTERFERENCE_PENDING");
+  setup.pendingToRun = PendingToRun(pending);
+  std::string replay = Setting(L"INTERFERENCE_REPLAY");
+  if (replay.empty()) replay = "interference_hunter";
+  if (!pending.empty()) replay = "INTERFERENCE_PENDING=" + pending + " " + replay;
+
+  const bool verbose = !Setting(L"INTERFERENCE_VERBOSE").empty();
+  int passed = 0;
+  int failed = 0;
+  for (const std::uint64_t seed : seeds) {
+    const Schedule schedule = DrawSchedule(seed);
+    const Report report = RunSchedule(schedule, setup);
+    if (report.broken.empty()) {
+      ++passed;
+      if (verbose) PrintReport(schedule, report);
+      std::printf("seed %llu: passed\n", static_cast<unsigned long long>(seed));
+    } else {
+      ++failed;
+      PrintFailure(schedule, report, replay);
+    }
+    std::fflush(stdout);
+  }
+  std::printf("interference: %d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/ui/interference_schedule.h"
+
+namespace interference {
+
+// What a run of schedules needs from outside: the installer of this build, release media that
+// scripts/dist made with an installer of this platform that carries their list of files, and the
+// events awaiting a mend that are to be run all the same (ids of AwaitingMends).
+struct Setup {
+  std::wstring installer;
+  std::wstring releaseMedia;
+  std::vector<std::string> pendingToRun;
+  bool Runs(const std::string& awaitedMend) const;
+};
+
+// What the driver saw and did, and every invariant that the run broke.
+struct Report {
+  std::vector<std::string> happened;
+  std::vector<std::string> broken;
+};
+
+// Builds the host and media the schedule names, runs the installer through it as a user answering
+// each window while the events happen, checks the invariants, and runs the installer once more,
+// undisturbed, on the same host.
+Report RunSchedule(const Schedule& schedule, const Setup& setup);
+
+}  // namespace interference

@@ -1,0 +1,202 @@
+#include "tests/ui/interference_schedule.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace interference {
+namespace {
+
+using M = Moment;
+
+const install::ResourceSet& SetOf(const wchar_t* updateVersion) {
+  const install::ResourceSet* set = install::SetForUpdateVersion(updateVersion);
+  if (set == nullptr) throw std::logic_error("a host of the hunt has no set");
+  return *set;
+}
+
+// Hosts whose sets copy four files and three (from 8.5 on), the trial's read-only ones included.
+const std::array<Host, 7> kHosts{{
+    {"8.1", L"Merako Version 8.1", L"810", []() -> const install::ResourceSet& { return SetOf(L"810"); }, false},
+    {"8.2", L"Merako Version 8.2", L"820", []() -> const install::ResourceSet& { return SetOf(L"820"); }, false},
+    {"8.3.12", L"Merako Version 8.3", L"8_3_12", []() -> const install::ResourceSet& { return SetOf(L"8_3_12"); }, false},
+    {"8.4 LE", L"Merako LE Version 8", L"840", []() -> const install::ResourceSet& { return SetOf(L"840"); }, false},
+    {"8.5", L"Merako Version 8.5", L"850", []() -> const install::ResourceSet& { return SetOf(L"850"); }, false},
+    {"8.6", L"Merako Version 8.6", L"860", []() -> const install::ResourceSet& { return SetOf(L"860"); }, false},
+    {"8.2 Trial", L"Merako Version 8.2 Trial", L"810", install::TrialSet, true},
+}};
+
+const char* HoldName(HoldKind kind) {
+  static constexpr std::array<const char*, 5> kNames{
+      "none", "a scanner opens", "a program maps", "the running host holds open", "the running host maps"};
+  return kNames[static_cast<std::size_t>(kind)];
+}
+
+// The moments that a run of the schedule comes to, whatever its events do to it.
+std::vector<Moment> MomentsReached(const Schedule& schedule) {
+  const ExpectedOutcome outcome = Expect(schedule);
+  std::vector<Moment> reached{M::kWelcome};
+  if (schedule.path != UserPath::kInstall) reached.push_back(M::kExitQuestion);
+  if (outcome.leaves) return reached;
+  if (schedule.hold.kind != HoldKind::kNone && schedule.hold.step <= outcome.replaced) reached.push_back(M::kCopyWaits);
+  reached.push_back(outcome.failure == Cause::kNone ? M::kCompletion : M::kMessageBox);
+  return reached;
+}
+
+bool CanHappen(const ActionKind& kind, Moment moment, const Schedule& schedule, const std::vector<Moment>& reached) {
+  if (kind.needsMappedHold && !schedule.hold.mapped()) return false;
+  return std::find(kind.moments.begin(), kind.moments.end(), moment) != kind.moments.end() &&
+         std::find(reached.begin(), reached.end(), moment) != reached.end();
+}
+
+// An event at a moment that the run reaches; half of them, where there is one, while the copy
+// waits for the holder: that is where other programs' actions found most faults.
+Event DrawEvent(SeededChoices& choices, const Schedule& schedule) {
+  const std::vector<Moment> reached = MomentsReached(schedule);
+  const bool copyReached = std::find(reached.begin(), reached.end(), M::kCopyWaits) != reached.end();
+  const bool duringCopy = copyReached && choices.Below(2) == 0;
+  for (;;) {
+    const ActionKind& kind = ActionKinds()[choices.Below(ActionKinds().size())];
+    const Moment moment = duringCopy ? M::kCopyWaits : kind.moments[choices.Below(kind.moments.size())];
+    if (CanHappen(kind, moment, schedule, reached)) return {moment, kind.action};
+  }
+}
+
+}  // namespace
+
+std::uint64_t SeededChoices::Next() {
+  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+const std::vector<ActionKind>& ActionKinds() {
+  constexpr auto kWelcome = M::kWelcome, kCopy = M::kCopyWaits, kQuestion = M::kExitQuestion,
+                 kMessage = M::kMessageBox, kCompletion = M::kCompletion;
+  static const std::vector<ActionKind> kinds{
+      {Action::kCloseMessage, "WM_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, false},
+      {Action::kCloseBox, "SC_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, false},
+      {Action::kAltF4, "Alt+F4", {kWelcome, kCopy}, false},
+      {Action::kQuit, "WM_QUIT", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
+      {Action::kEnter, "Enter", {kCopy}, false},
+      {Action::kSpace, "Space", {kCopy}, false},
+      {Action::kEscape, "Escape", {kWelcome, kCopy, kCompletion}, false},
+      {Action::kClickOnWindow, "click on the exit button", {kCopy}, false},
+      {Action::kClickOffWindow, "click beside the windows", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
+      {Action::kSecondStart, "second start", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
+      {Action::kChangeTemporary, "change the temporary file", {kCopy}, true},
+      {Action::kDeleteTemporary, "delete the temporary file", {kCopy}, true},
+  };
+  return kinds;
+}
+
+const std::vector<AwaitingMend>& AwaitingMends() {
+  static const std::vector<AwaitingMend> awaiting{
+      // A message box's own loop ends the box on a WM_QUIT; the installer's loop already passes it over.
+      {"quit", Action::kQuit, {M::kCopyWaits, M::kExitQuestion, M::kMessageBox}},
+      {"second-start", Action::kSecondStart, {M::kWelcome, M::kCopyWaits, M::kExitQuestion, M::kMessageBox, M::kCompletion}},
+      {"change-temporary", Action::kChangeTemporary, {M::kCopyWaits}},
+      {"delete-temporary", Action::kDeleteTemporary, {M::kCopyWaits}},
+      // The welcome window, disabled under the exit question, still takes a WM_CLOSE and asks again.
+      {"close-at-question", Action::kCloseMessage, {M::kExitQuestion}},
+  };
+  return awaiting;
+}
+
+const AwaitingMend* AwaitedMendOf(Action action, Moment moment) {
+  for (const AwaitingMend& row : AwaitingMends()) {
+    if (row.action == action && std::find(row.moments.begin(), row.moments.end(), moment) != row.moments.end()) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+const ActionKind& KindOf(Action action) {
+  for (const ActionKind& kind : ActionKinds()) {
+    if (kind.action == action) return kind;
+  }
+  throw std::logic_error("an action without a kind");
+}
+
+Schedule DrawSchedule(std::uint64_t seed) {
+  SeededChoices choices(seed);
+  Schedule schedule;
+  schedule.seed = seed;
+  schedule.host = &kHosts[choices.Below(kHosts.size())];
+  const std::size_t steps = schedule.set().plan.size();
+  schedule.releaseMedia = choices.Below(2) == 0;
+  const std::size_t path = choices.Below(10);
+  schedule.path = path == 0 ? UserPath::kExitYes : path == 1 ? UserPath::kExitNoThenInstall : UserPath::kInstall;
+  const std::size_t hold = choices.Below(10);
+  schedule.hold.kind = hold < 2 ? HoldKind::kNone : static_cast<HoldKind>(1 + (hold - 2) / 2);
+  schedule.hold.step = choices.Below(steps);
+  schedule.hold.briefMs = choices.Between(100, 250);
+  if (schedule.releaseMedia && choices.Below(3) == 0) {
+    // Never the held copy: whether its temporary file is seen before the check refuses it is a race.
+    std::size_t changed = choices.Below(steps);
+    if (schedule.hold.kind != HoldKind::kNone && changed == schedule.hold.step) changed = (changed + 1) % steps;
+    schedule.changedSource = changed;
+  }
+  const std::size_t events = 1 + choices.Below(3);
+  for (std::size_t i = 0; i < events; ++i) schedule.events.push_back(DrawEvent(choices, schedule));
+  schedule.readingMs = choices.Between(300, 700);
+  return schedule;
+}
+
+ExpectedOutcome Expect(const Schedule& schedule) {
+  if (schedule.path == UserPath::kExitYes) return {true, 0, Cause::kNone};
+  const std::size_t steps = schedule.set().plan.size();
+  for (std::size_t step = 0; step < steps; ++step) {
+    if (schedule.changedSource == step) return {false, step, Cause::kChangedSource};
+    const bool longHold = schedule.hold.kind == HoldKind::kLongOpen || schedule.hold.kind == HoldKind::kLongMapped;
+    if (longHold && schedule.hold.step == step) return {false, step, Cause::kHeld};
+  }
+  return {false, steps, Cause::kNone};
+}
+
+const char* MomentName(Moment moment) {
+  static constexpr std::array<const char*, 5> kNames{"the welcome window", "the held copy's temporary file",
+                                                     "the exit question", "the failure message",
+                                                     "the completion window"};
+  return kNames[static_cast<std::size_t>(moment)];
+}
+
+std::string Narrow(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
+  return narrow;
+}
+
+std::vector<std::string> Describe(const Schedule& schedule) {
+  const auto& plan = schedule.set().plan;
+  const auto target = [&](std::size_t step) {
+    return Narrow(plan[step].target).substr(1) + " (copy " + std::to_string(step + 1) + " of " +
+           std::to_string(plan.size()) + ")";
+  };
+  std::vector<std::string> lines;
+  lines.push_back("host " + std::string(schedule.host->name) + " (set " + Narrow(schedule.set().folder) + "), " +
+                  (schedule.releaseMedia ? "release media with their list of files" : "development media"));
+  if (schedule.changedSource) {
+    lines.push_back("media: one byte of " + Narrow(plan[*schedule.changedSource].source).substr(1) + " changed");
+  }
+  static constexpr std::array<const char*, 3> kPaths{"agree, install", "exit, answer no, agree, install",
+                                                     "exit, answer yes"};
+  lines.push_back("user: " + std::string(kPaths[static_cast<std::size_t>(schedule.path)]) + "; reads each window " +
+                  std::to_string(schedule.readingMs) + " ms");
+  if (schedule.hold.kind != HoldKind::kNone) {
+    std::string hold = "hold: " + std::string(HoldName(schedule.hold.kind)) + " " + target(schedule.hold.step);
+    if (schedule.hold.brief()) hold += ", lets go " + std::to_string(schedule.hold.briefMs) + " ms after its temporary file appears";
+    lines.push_back(hold);
+  }
+  for (const Event& event : schedule.events) {
+    lines.push_back("at " + std::string(MomentName(event.moment)) + ": " + KindOf(event.action).name);
+  }
+  return lines;
+}
+
+}  // namespace interference

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "install/resource_sets.h"
+
+// What other programs do to one installer run, and when: a schedule drawn from a seed, so that a
+// run that broke an invariant replays from its seed alone.
+namespace interference {
+
+// A small generator of its own (splitmix64): the same seed gives the same schedule on every
+// machine and with every standard library.
+class SeededChoices {
+ public:
+  explicit SeededChoices(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next();
+  // A number from 0 to count - 1.
+  std::size_t Below(std::size_t count) { return static_cast<std::size_t>(Next() % count); }
+  int Between(int low, int high) { return low + static_cast<int>(Below(static_cast<std::size_t>(high - low + 1))); }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Moments that the driver sees, to which the events are bound instead of to times.
+enum class Moment {
+  kWelcome,      // the welcome window came up
+  kCopyWaits,    // the temporary file of the held target's copy appeared: the copy waits for the holder
+  kExitQuestion, // the exit question came up
+  kMessageBox,   // the installation's failure message came up
+  kCompletion,   // the completion window came up
+};
+
+enum class Action {
+  kCloseMessage,       // WM_CLOSE to the installer's window
+  kCloseBox,           // WM_SYSCOMMAND SC_CLOSE, as the close box and the taskbar's Close
+  kAltF4,              // Alt+F4 on the keyboard
+  kQuit,               // WM_QUIT posted to the installer's window thread
+  kEnter,
+  kSpace,
+  kEscape,
+  kClickOnWindow,      // the mouse on the welcome window's exit button, where the finish button comes up
+  kClickOffWindow,     // the mouse on the desktop, beside every window
+  kSecondStart,        // the installer started again from the same media
+  kChangeTemporary,    // another program writes into the checked temporary file
+  kDeleteTemporary,    // another program deletes the checked temporary file
+};
+
+struct ActionKind {
+  Action action;
+  const char* name;  // how a report says it
+  std::vector<Moment> moments;  // where the driver may do it without answering for the user
+  bool needsMappedHold;         // acts on the temporary file while a mapped target refuses its rename
+};
+
+// Every kind of event, the one table of them.
+const std::vector<ActionKind>& ActionKinds();
+const ActionKind& KindOf(Action action);
+
+// Events that the installer does not withstand yet, at the moments where it does not. The
+// generator still draws them, so that a seed keeps its schedule, but the driver leaves them out
+// unless INTERFERENCE_PENDING names them (or says all). A row goes once its mend has landed.
+struct AwaitingMend {
+  const char* id;
+  Action action;
+  std::vector<Moment> moments;
+};
+const std::vector<AwaitingMend>& AwaitingMends();
+// The row that holds the event back; nullptr when the event runs.
+const AwaitingMend* AwaitedMendOf(Action action, Moment moment);
+
+// How a program holds one target: briefly (a scanner: let go some time after the copy's temporary
+// file appears) or as long as the run lasts (the running host), by an open handle or a mapping.
+enum class HoldKind { kNone, kBriefOpen, kBriefMapped, kLongOpen, kLongMapped };
+
+struct Hold {
+  HoldKind kind = HoldKind::kNone;
+  std::size_t step = 0;  // the index of the copy whose target is held
+  int briefMs = 0;       // how long after its temporary file appears a brief holder lets go
+  bool mapped() const { return kind == HoldKind::kBriefMapped || kind == HoldKind::kLongMapped; }
+  bool brief() const { return kind == HoldKind::kBriefOpen || kind == HoldKind::kBriefMapped; }
+};
+
+// The host: what its registry says and the set whose plan the installer copies for it.
+struct Host {
+  const char* name;
+  const wchar_t* appName;
+  const wchar_t* updateVersion;
+  const install::ResourceSet& (*set)();
+  bool readOnlyLibraries;  // the trial host ships its libraries read-only
+};
+
+enum class UserPath { kInstall, kExitNoThenInstall, kExitYes };
+
+struct Event {
+  Moment moment;
+  Action action;
+};
+
+struct Schedule {
+  std::uint64_t seed = 0;
+  const Host* host = nullptr;
+  bool releaseMedia = false;                 // the installer built with the media's list of files
+  std::optional<std::size_t> changedSource;  // release media only: the copy whose source has a byte changed
+  UserPath path = UserPath::kInstall;
+  Hold hold;
+  std::vector<Event> events;
+  int readingMs = 0;  // how long the user reads each message and the completion window
+
+  const install::ResourceSet& set() const { return host->set(); }
+};
+
+Schedule DrawSchedule(std::uint64_t seed);
+
+// The outcome that the schedule calls for: the copy that must fail and why, or none.
+enum class Cause { kNone, kHeld, kChangedSource };
+struct ExpectedOutcome {
+  bool leaves = false;   // the user leaves before installing
+  std::size_t replaced;  // how many copies of the plan are made
+  Cause failure = Cause::kNone;
+};
+ExpectedOutcome Expect(const Schedule& schedule);
+
+const char* MomentName(Moment moment);
+std::string Narrow(const std::wstring& text);
+// The schedule, one line per part, for the report of a failed run and for its replay.
+std::vector<std::string> Describe(const Schedule& schedule);
+
+}  // namespace interference
