@@ -116,6 +116,9 @@ void WelcomeWindow::OnCloseRequest() {
   // the thread, or that comes while a failure is reported, is dropped; after the hand-over this window is
   // hidden and the completion window answers its own close box.
   if (InstallationStarted()) return;
+  // A message box of this window is up and has disabled it: the box is answered first. The system
+  // drops a close box's request then; a WM_CLOSE from another program must not ask over the box.
+  if (!IsWindowEnabled(handle())) return;
   const int answer = services_.messages.ShowMessage(kExitQuestion, platform::message_flags::kYesNo, kExitCaption);
   if (answer == platform::message_flags::kAnswerYes) services_.program.EndProgram(platform::ExitCode::kLeft);
 }

@@ -522,8 +522,9 @@ class ScheduleRun {
         Broke("the second start showed a window of its own: \"" + secondWindows_[i] + "\"");
       } else if (!code) {
         Broke("the second start did not end");
-      } else if (*code == 0 || *code >= 256) {
-        Broke("the second start ended with " + ExitCodeText(*code) + " (0 says it installed; above 255 a crash)");
+      } else if (*code != static_cast<DWORD>(platform::ExitCode::kAlreadyRunning)) {
+        Broke("the second start ended with " + ExitCodeText(*code) + ", not with the code of a start that gave way (" +
+              std::to_string(static_cast<int>(platform::ExitCode::kAlreadyRunning)) + ")");
       } else {
         Note("the second start ended with " + ExitCodeText(*code));
       }

@@ -94,15 +94,8 @@ const std::vector<ActionKind>& ActionKinds() {
 }
 
 const std::vector<AwaitingMend>& AwaitingMends() {
-  static const std::vector<AwaitingMend> awaiting{
-      // A message box's own loop ends the box on a WM_QUIT; the installer's loop already passes it over.
-      {"quit", Action::kQuit, {M::kCopyWaits, M::kExitQuestion, M::kMessageBox}},
-      {"second-start", Action::kSecondStart, {M::kWelcome, M::kCopyWaits, M::kExitQuestion, M::kMessageBox, M::kCompletion}},
-      {"change-temporary", Action::kChangeTemporary, {M::kCopyWaits}},
-      {"delete-temporary", Action::kDeleteTemporary, {M::kCopyWaits}},
-      // The welcome window, disabled under the exit question, still takes a WM_CLOSE and asks again.
-      {"close-at-question", Action::kCloseMessage, {M::kExitQuestion}},
-  };
+  // None at present: every event runs at every moment it is drawn for.
+  static const std::vector<AwaitingMend> awaiting{};
   return awaiting;
 }
 

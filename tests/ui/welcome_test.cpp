@@ -215,7 +215,7 @@ TEST_F(WelcomeWindowTest, QuitMessageFromAnotherProgramNeitherEndsTheRunNorSetsI
   EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, static_cast<DWORD>(platform::ExitCode::kLeft));
 }
 
-// A box of the welcome window that is up when another program posts WM_QUIT to the installer's thread.
+// A box of the welcome window that is up when another program sends the installer a request.
 struct OpenBox {
   const char* name;
   void (*open)(const WelcomeWindow& welcome);
@@ -226,20 +226,52 @@ struct OpenBox {
 
 void ClickVersionButton(const WelcomeWindow& welcome) { Click(welcome.version); }
 
-void PrintTo(const OpenBox& box, std::ostream* out) { *out << box.name; }
+// What another program sends while the box is up: the box's own loop would end it at a WM_QUIT,
+// unanswered, and the welcome window, disabled under the box, would still take a WM_CLOSE and ask
+// its exit question over the box.
+struct ForeignRequest {
+  const char* name;
+  void (*send)(HWND welcome);
+};
 
-class QuitWhileBoxIsUpTest : public WelcomeWindowTest, public ::testing::WithParamInterface<OpenBox> {};
+void PostQuit(HWND welcome) { PostThreadMessageW(GetWindowThreadProcessId(welcome, nullptr), WM_QUIT, 7, 0); }
 
-// The box's own message loop would end it at the quit, unanswered; it must stay until the user answers.
-TEST_P(QuitWhileBoxIsUpTest, BoxStaysUntilTheUserAnswers) {
-  const OpenBox& row = GetParam();
+const OpenBox kOpenBoxes[] = {
+    {"VersionBox", ClickVersionButton, L"Verze", IDOK, std::nullopt},
+    {"ExitQuestion", ClickExitButton, L"Ukončení instalace", IDYES, static_cast<DWORD>(platform::ExitCode::kLeft)},
+};
+const ForeignRequest kForeignRequests[] = {{"Quit", PostQuit}, {"CloseMessage", CloseByMessage}};
+
+struct BoxCase {
+  std::string name;
+  OpenBox box;
+  ForeignRequest request;
+};
+
+void PrintTo(const BoxCase& row, std::ostream* out) { *out << row.name; }
+
+std::vector<BoxCase> EveryBoxWithEveryRequest() {
+  std::vector<BoxCase> cases;
+  for (const OpenBox& box : kOpenBoxes) {
+    for (const ForeignRequest& request : kForeignRequests) {
+      cases.push_back({std::string(box.name) + request.name, box, request});
+    }
+  }
+  return cases;
+}
+
+class RequestWhileBoxIsUpTest : public WelcomeWindowTest, public ::testing::WithParamInterface<BoxCase> {};
+
+// The box stays until the user answers it, alone, and the answer means what it says.
+TEST_P(RequestWhileBoxIsUpTest, BoxStaysAloneUntilTheUserAnswers) {
+  const OpenBox& row = GetParam().box;
   ASSERT_NO_FATAL_FAILURE(Launch());
   row.open(welcome_);
   const HWND box = WaitForMessageBox();
   ASSERT_NE(box, nullptr) << "no box, " << RunState();
   EXPECT_EQ(ReadMessageBox(box).caption, row.caption);
 
-  ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(welcome_.window, nullptr), WM_QUIT, 7, 0));
+  GetParam().request.send(welcome_.window);
   const Ending ending = Watch(std::chrono::milliseconds(1500), {welcome_.window, box});
   ASSERT_FALSE(ending.exitCode) << "the run ended with " << *ending.exitCode;
   EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
@@ -255,12 +287,8 @@ TEST_P(QuitWhileBoxIsUpTest, BoxStaysUntilTheUserAnswers) {
   EXPECT_TRUE(ReadWelcome().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryBox, QuitWhileBoxIsUpTest,
-    ::testing::Values(OpenBox{"VersionBox", ClickVersionButton, L"Verze", IDOK, std::nullopt},
-                      OpenBox{"ExitQuestion", ClickExitButton, L"Ukončení instalace", IDYES,
-                              static_cast<DWORD>(platform::ExitCode::kLeft)}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(EveryBox, RequestWhileBoxIsUpTest, ::testing::ValuesIn(EveryBoxWithEveryRequest()),
+                         RowName());
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExitQuestionTest,
                          ::testing::Values(ExitRequest{"ExitButton", ClickExitButton, &WelcomeWindow::exit},
