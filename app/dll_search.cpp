@@ -2,11 +2,9 @@
 
 #include <windows.h>
 
-#include <string>
-#include <vector>
-
 #include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
+#include "platform/system_library_win.h"
 
 namespace app {
 namespace {
@@ -18,12 +16,11 @@ constexpr DWORD kSearchSystem32Only = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM
 // still comes first in the search: seen in the load trace under Wine (the common controls' theme
 // library, the image blending library, COM and its run-time, which Wine's theme library pulls in),
 // and, on Vista and 7, the window manager's library that the theme library loads and the crypto
-// base that advapi32 loads. Also the crypto provider that the first verified copy makes advapi32
-// load by the image path in the registry, which older Windows (XP) registered as the bare name.
-// A name that a system lacks is skipped.
+// base that advapi32 loads. A name that a system lacks is skipped. The crypto provider, which
+// advapi32 loads by a name of the registry's, is loaded the same way by the first verified copy
+// (platform/sha256_win.cpp): a start that installs nothing does not pay for it.
 constexpr const wchar_t* kLoadedLater[] = {
-    L"uxtheme.dll", L"dwmapi.dll",    L"msimg32.dll", L"rpcrt4.dll", L"combase.dll",
-    L"ole32.dll",   L"cryptbase.dll", L"rsaenh.dll",
+    L"uxtheme.dll", L"dwmapi.dll", L"msimg32.dll", L"rpcrt4.dll", L"combase.dll", L"ole32.dll", L"cryptbase.dll",
 };
 
 platform::system_functions::SetDefaultDllDirectories LookUpSetDefaultDllDirectories() {
@@ -36,22 +33,9 @@ platform::system_functions::SetDefaultDllDirectories LookUpSetDefaultDllDirector
 #endif
 }
 
-std::wstring SystemFolder() {
-  std::vector<wchar_t> folder(MAX_PATH);
-  const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-  if (length == 0 || length >= folder.size()) return std::wstring();
-  return std::wstring(folder.data(), length);
-}
-
-// Loads each DLL by its full path in the system folder, its own imports searched from there too.
-// A later load by name then finds the module already loaded and never looks beside the installer.
 // The modules stay loaded until the process ends, as they would have anyway.
 void PreloadFromSystemFolder() {
-  const std::wstring folder = SystemFolder();
-  if (folder.empty()) return;
-  for (const wchar_t* name : kLoadedLater) {
-    LoadLibraryExW((folder + L"\\" + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  }
+  for (const wchar_t* name : kLoadedLater) platform::LoadFromSystemFolder(name);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ add_library(win32 STATIC
   platform/run_error_win.cpp
   platform/files_win.cpp
   platform/sha256_win.cpp
+  platform/system_library_win.cpp
   platform/system_function_checks_win.cpp
   registry/registry_api_win.cpp
 )

@@ -4,15 +4,25 @@
 #include <limits>
 
 #include "platform/run_error_win.h"
+#include "platform/system_library_win.h"
 
 namespace platform {
 namespace {
 
 [[noreturn]] void ThrowLastError() { throw RunErrorFromWin32(GetLastError()); }
 
+// The AES provider, which advapi32 loads for the first context by the image path that the
+// registry gives: a bare name on XP, which would be looked for beside the installer there. Loaded
+// from the system folder before the first context and kept: a later context finds it loaded.
+void LoadProviderFromSystemFolder() {
+  static const HMODULE provider = LoadFromSystemFolder(L"rsaenh.dll");
+  static_cast<void>(provider);
+}
+
 }  // namespace
 
 Sha256::Sha256() {
+  LoadProviderFromSystemFolder();
   HCRYPTPROV provider = 0;
   // A context without keys: nothing is read from or written to the user's key store.
   if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) ThrowLastError();

@@ -5,7 +5,13 @@
 // installation too: its window then has an install button, which copies each pair as the
 // installer's verified copy at the least must (CopyFileW, flushed, SHA-256 of the same bytes),
 // hides the window and shows a second one with a finish button, which ends the program.
+//
+// Built as minimal_styled_window (MINIMAL_WITH_COMMON_CONTROLS), it carries the installer's manifest
+// and loads version 6 of the common controls as the installer does (app/main.cpp): what the visual
+// styles that the installer's look asks for cost a start, apart from its windows.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <stdlib.h>
 
@@ -60,9 +66,24 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+#ifdef MINIMAL_WITH_COMMON_CONTROLS
+void LoadCommonControls() {
+  const HMODULE commonControls = LoadLibraryW(L"comctl32.dll");
+  using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto initCommonControlsEx = reinterpret_cast<InitCommonControlsExFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(commonControls, "InitCommonControlsEx")));
+  if (initCommonControlsEx == nullptr) return;
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES};
+  initCommonControlsEx(&classes);
+}
+#endif
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+#ifdef MINIMAL_WITH_COMMON_CONTROLS
+  LoadCommonControls();
+#endif
   g_copyArguments = __argc - 1;
   g_copies = __wargv + 1;
   WNDCLASSW windowClass{};

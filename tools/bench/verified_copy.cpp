@@ -9,6 +9,9 @@ constexpr DWORD kChunkBytes = 64 * 1024;  // the installer's read size
 // Without the C++ library, which would make the minimal program larger and slower to start than
 // the least a program needs.
 char g_chunk[kChunkBytes];
+// The crypto provider's DLL, loaded by the first digest and kept, as the installer keeps it: advapi32
+// unloads it with the last context, and loading it again costs each copy several milliseconds.
+HMODULE g_provider = nullptr;
 
 class Handle {
  public:
@@ -28,6 +31,7 @@ class Handle {
 class Digest {
  public:
   Digest() {
+    if (g_provider == nullptr) g_provider = LoadLibraryW(L"rsaenh.dll");
     if (CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) {
       CryptCreateHash(provider_, CALG_SHA_256, 0, 0, &hash_);
     }

@@ -1,6 +1,6 @@
 // The floor of the installer's verified copy, shared by the benchmark's yardsticks: CopyFileW,
 // the copy flushed to the disk, and the SHA-256 of the same bytes through the same CryptoAPI
-// (PROV_RSA_AES, CALG_SHA_256) read in the installer's 64 KB chunks.
+// (PROV_RSA_AES, CALG_SHA_256) read in the installer's 64 KB chunks, its provider loaded once.
 #pragma once
 
 #include <windows.h>
