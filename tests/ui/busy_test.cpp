@@ -48,7 +48,7 @@ struct Request {
 
 void SendClose(HWND welcome, POINT) { CloseByMessage(welcome); }
 // Another program tells the installer's thread to quit; the code it gives is none of the installer's.
-void PostQuit(HWND welcome, POINT) { PostThreadMessageW(GetWindowThreadProcessId(welcome, nullptr), WM_QUIT, 7, 0); }
+void PostQuit(HWND welcome, POINT) { PostQuitToThreadOf(welcome, 7); }
 void UseCloseBox(HWND welcome, POINT) { CloseBySystemMenu(welcome); }
 void PressAltF4(HWND, POINT) { PressAltWith(VK_F4); }
 void PressEnter(HWND, POINT) { PressKey(VK_RETURN); }

@@ -398,7 +398,7 @@ class ScheduleRun {
         closedAtWelcome_ |= moment == Moment::kWelcome;
         break;
       case Action::kQuit:
-        PostThreadMessageW(GetWindowThreadProcessId(welcome_.window, nullptr), WM_QUIT, 0, 0);
+        PostQuitToThreadOf(welcome_.window, 0);
         break;
       case Action::kEnter:
         PressKey(VK_RETURN);

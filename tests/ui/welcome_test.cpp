@@ -201,7 +201,7 @@ TEST_F(WelcomeWindowTest, ExitQuestionAskedFromBehindAnotherProgramBelongsToTheW
 TEST_F(WelcomeWindowTest, QuitMessageFromAnotherProgramNeitherEndsTheRunNorSetsItsExitCode) {
   constexpr WPARAM kForeignCode = 7;
   ASSERT_NO_FATAL_FAILURE(Launch());
-  ASSERT_TRUE(PostThreadMessageW(GetWindowThreadProcessId(welcome_.window, nullptr), WM_QUIT, kForeignCode, 0));
+  ASSERT_TRUE(PostQuitToThreadOf(welcome_.window, kForeignCode));
 
   const Ending ending = Watch(std::chrono::milliseconds(1500), {welcome_.window});
   ASSERT_FALSE(ending.exitCode) << "the run ended with " << *ending.exitCode;
@@ -234,7 +234,7 @@ struct ForeignRequest {
   void (*send)(HWND welcome);
 };
 
-void PostQuit(HWND welcome) { PostThreadMessageW(GetWindowThreadProcessId(welcome, nullptr), WM_QUIT, 7, 0); }
+void PostQuit(HWND welcome) { PostQuitToThreadOf(welcome, 7); }
 
 const OpenBox kOpenBoxes[] = {
     {"VersionBox", ClickVersionButton, L"Verze", IDOK, std::nullopt},

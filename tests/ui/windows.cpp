@@ -135,6 +135,10 @@ void CloseBySystemMenu(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLO
 
 void CloseByMessage(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
 
+bool PostQuitToThreadOf(HWND window, WPARAM code) {
+  return PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, code, 0) != FALSE;
+}
+
 void PressAltWith(WORD key) { TypeKey(key, VK_MENU); }
 
 void PressKey(WORD key) { TypeKey(key, kNoKey); }

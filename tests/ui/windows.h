@@ -65,6 +65,8 @@ void Click(HWND button);
 void CloseBySystemMenu(HWND window);
 // Asks a window to close with WM_CLOSE, as Alt+F4 and the close box do in the end.
 void CloseByMessage(HWND window);
+// Posts WM_QUIT with the code to the thread of the window, as another program may; whether it was posted.
+bool PostQuitToThreadOf(HWND window, WPARAM code);
 // Types Alt with a key (a capital letter or a virtual-key code) on the keyboard; it goes to the
 // foreground window.
 void PressAltWith(WORD key);

@@ -41,6 +41,22 @@ DWORD WINAPI LetGoLater::LetGo(void* self) {
   return 0;
 }
 
+namespace {
+
+// Tries the probe every millisecond until it succeeds, for up to five seconds: a file that the code
+// under test is about to make appears well within that time, or the test has nothing to wait for.
+template <typename Probe>
+bool PollForNewFile(Probe probe) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 5000) {
+    if (probe()) return true;
+    Sleep(1);
+  }
+  return false;
+}
+
+}  // namespace
+
 ScannerOfNewFiles::ScannerOfNewFiles(std::wstring pattern, DWORD holdMs)
     : pattern_(std::move(pattern)),
       holdMs_(holdMs),
@@ -66,16 +82,10 @@ platform::FileHandle ScannerOfNewFiles::OpenFirstMatch() const {
 
 DWORD WINAPI ScannerOfNewFiles::Scan(void* self) {
   auto* scanner = static_cast<ScannerOfNewFiles*>(self);
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 5000) {
-    const platform::FileHandle file = scanner->OpenFirstMatch();
-    if (file) {
-      scanner->held_ = true;
-      Sleep(scanner->holdMs_);
-      return 0;
-    }
-    Sleep(1);
-  }
+  platform::FileHandle file;
+  if (!PollForNewFile([&] { return static_cast<bool>(file = scanner->OpenFirstMatch()); })) return 0;
+  scanner->held_ = true;
+  Sleep(scanner->holdMs_);
   return 0;
 }
 
@@ -91,17 +101,11 @@ RivalOfNewFile::~RivalOfNewFile() {
 
 DWORD WINAPI RivalOfNewFile::Act(void* self) {
   auto* rival = static_cast<RivalOfNewFile*>(self);
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 5000) {
-    const std::wstring path = FirstMatch(rival->pattern_);
-    if (!path.empty()) {
-      rival->found_ = true;
-      Sleep(rival->delayMs_);
-      rival->succeeded_ = rival->attempt_(path);
-      return 0;
-    }
-    Sleep(1);
-  }
+  std::wstring path;
+  if (!PollForNewFile([&] { return !(path = FirstMatch(rival->pattern_)).empty(); })) return 0;
+  rival->found_ = true;
+  Sleep(rival->delayMs_);
+  rival->succeeded_ = rival->attempt_(path);
   return 0;
 }
 
