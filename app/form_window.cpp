@@ -54,6 +54,7 @@ WindowClass FormClass::Register(HINSTANCE instance) {
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = FormWindow::WindowProcedure;
   windowClass.hInstance = instance;
+  // Every form shows these in its title bar, the task bar and Alt+Tab: no window sets its own.
   windowClass.hIcon = ProgramIcon(instance, SM_CXICON);
   windowClass.hIconSm = ProgramIcon(instance, SM_CXSMICON);
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -72,7 +73,6 @@ FormWindow::FormWindow(const FormClass& formClass, const FormLayout& layout, For
                   0, nullptr, nullptr, instance_, this);
   dpi_ = WindowDpi(handle());
   SizeClientArea(layout.clientWidth, layout.clientHeight);
-  SetIcons();
   regular_ = CreateFontAt(kTahoma, dpi_);
   bold_ = CreateFontAt(kTahomaBold, dpi_);
   sign_ = CreateCopyrightSign(dpi_);
@@ -84,11 +84,6 @@ void FormWindow::SizeClientArea(int widthTwips, int heightTwips) {
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
   SetWindowPos(handle(), nullptr, 0, 0, WidthOf(outer), HeightOf(outer),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void FormWindow::SetIcons() {
-  SendMessageW(handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon(instance_, SM_CXICON)));
-  SendMessageW(handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon(instance_, SM_CXSMICON)));
 }
 
 void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {

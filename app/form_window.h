@@ -90,7 +90,6 @@ class FormWindow {
   void SizeClientArea(int widthTwips, int heightTwips);
   // The window's rectangle on the screen, border and title bar included.
   RECT OuterRect() const;
-  void SetIcons();
   void CreateControls(const std::vector<ControlRow>& rows);
   RECT PixelsOf(const ControlRow& row, const std::vector<ControlRow>& rows) const;
   HWND CreateControl(const Control& control) const;
