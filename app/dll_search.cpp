@@ -42,7 +42,7 @@ void PreloadFromSystemFolder() {
 
 void RestrictDllSearchToSystemFolder() {
   const auto setDefaultDllDirectories = LookUpSetDefaultDllDirectories();
-  const bool restricted = setDefaultDllDirectories != nullptr && setDefaultDllDirectories(kSearchSystem32Only);
+  if (setDefaultDllDirectories != nullptr) setDefaultDllDirectories(kSearchSystem32Only);
   // Where the call above is missing (XP), an empty DLL directory at least takes the current
   // folder out of the search.
   const auto setDllDirectory =
@@ -50,10 +50,11 @@ void RestrictDllSearchToSystemFolder() {
   if (setDllDirectory != nullptr) setDllDirectory(L"");
   // Without SetDefaultDllDirectories the installer's own folder still comes first in every search
   // by name, so the DLLs that would be looked for there later are loaded from the system folder
-  // now. Where it took effect, it governs every later load by name in the process, the system
-  // DLLs' own included, and loading them ahead would only add their cost to the start (under
-  // Wine about 10 ms for the ones the window does not load anyway).
-  if (!restricted) PreloadFromSystemFolder();
+  // now. Done where the call exists too: it costs a few loads of DLLs that the program loads
+  // anyway (about 10 ms of the start under Wine), and it covers a loader that applies the
+  // restriction to the program's own loads only, not to those of the system's DLLs: Wine's, with
+  // the restriction in effect, still takes a planted msimg32.dll from beside the installer.
+  PreloadFromSystemFolder();
 }
 
 }  // namespace app
