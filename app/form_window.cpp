@@ -69,21 +69,27 @@ bool FormClass::IsForm(HWND window) const {
 
 FormWindow::FormWindow(const FormClass& formClass, const FormLayout& layout, FormEvents& events)
     : instance_(formClass.instance()), services_(formClass.services()), events_(events) {
-  CreateWindowExW(kFormExStyle, formClass.name(), layout.title.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0,
-                  0, nullptr, nullptr, instance_, this);
+  // Created at its size for the DPI that a window of this process gets; sized again only where the
+  // window turns out to have another.
+  const int expectedDpi = ProcessDpi();
+  const SIZE outer = OuterSizeFor(layout, expectedDpi);
+  CreateWindowExW(kFormExStyle, formClass.name(), layout.title.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                  outer.cx, outer.cy, nullptr, nullptr, instance_, this);
   dpi_ = WindowDpi(handle());
-  SizeClientArea(layout.clientWidth, layout.clientHeight);
+  if (dpi_ != expectedDpi) {
+    const SIZE resized = OuterSizeFor(layout, dpi_);
+    SetWindowPos(handle(), nullptr, 0, 0, resized.cx, resized.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   regular_ = CreateFontAt(kTahoma, dpi_);
   bold_ = CreateFontAt(kTahomaBold, dpi_);
   sign_ = CreateCopyrightSign(dpi_);
   CreateControls(layout.controls);
 }
 
-void FormWindow::SizeClientArea(int widthTwips, int heightTwips) {
-  RECT outer = {0, 0, TwipsToPixels(widthTwips, dpi_), TwipsToPixels(heightTwips, dpi_)};
+SIZE FormWindow::OuterSizeFor(const FormLayout& layout, int dpi) {
+  RECT outer = {0, 0, TwipsToPixels(layout.clientWidth, dpi), TwipsToPixels(layout.clientHeight, dpi)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
-  SetWindowPos(handle(), nullptr, 0, 0, WidthOf(outer), HeightOf(outer),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return {WidthOf(outer), HeightOf(outer)};
 }
 
 void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {
@@ -228,12 +234,9 @@ float FormWindow::Width() const { return PixelsToTwips(WidthOf(OuterRect()), dpi
 
 float FormWindow::Height() const { return PixelsToTwips(HeightOf(OuterRect()), dpi_); }
 
-void FormWindow::SetLeft(float twips) { MoveTo(PositionToPixels(twips, dpi_), OuterRect().top); }
-
-void FormWindow::SetTop(float twips) { MoveTo(OuterRect().left, PositionToPixels(twips, dpi_)); }
-
-void FormWindow::MoveTo(int leftPixels, int topPixels) {
-  SetWindowPos(handle(), nullptr, leftPixels, topPixels, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+void FormWindow::SetPosition(float leftTwips, float topTwips) {
+  SetWindowPos(handle(), nullptr, PositionToPixels(leftTwips, dpi_), PositionToPixels(topTwips, dpi_), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormWindow::Show() {

@@ -60,8 +60,8 @@ class FormWindow {
   float Top() const;
   float Width() const;
   float Height() const;
-  void SetLeft(float twips);
-  void SetTop(float twips);
+  // Both at once: one move of the window rather than two.
+  void SetPosition(float leftTwips, float topTwips);
 
   void Show();
   void Hide();
@@ -87,7 +87,8 @@ class FormWindow {
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  void SizeClientArea(int widthTwips, int heightTwips);
+  // The outer size in pixels that gives a client area of that size in twips at that DPI.
+  static SIZE OuterSizeFor(const FormLayout& layout, int dpi);
   // The window's rectangle on the screen, border and title bar included.
   RECT OuterRect() const;
   void CreateControls(const std::vector<ControlRow>& rows);
@@ -113,7 +114,6 @@ class FormWindow {
   void FocusNextTabStop(bool backwards);
   void RememberFocus();
   void RestoreFocus();
-  void MoveTo(int leftPixels, int topPixels);
 
   HINSTANCE instance_;
   platform::Services& services_;

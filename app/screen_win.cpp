@@ -18,6 +18,10 @@ int WindowDpi(HWND window) {
     const UINT dpi = getDpiForWindow(window);
     if (dpi != 0) return static_cast<int>(dpi);
   }
+  return ProcessDpi();
+}
+
+int ProcessDpi() {
   const ScreenDc screen;
   return GetDeviceCaps(screen.get(), LOGPIXELSY);
 }

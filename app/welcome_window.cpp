@@ -87,8 +87,8 @@ void WelcomeWindow::PlaceSignInRightsLine() {
 
 void WelcomeWindow::Load() {
   const int dpi = window_.dpi();
-  window_.SetLeft(CentredPosition(ScreenWidthTwips(dpi), window_.Width()));
-  window_.SetTop(CentredPosition(ScreenHeightTwips(dpi), window_.Height()));
+  window_.SetPosition(CentredPosition(ScreenWidthTwips(dpi), window_.Width()),
+                      CentredPosition(ScreenHeightTwips(dpi), window_.Height()));
 }
 
 void WelcomeWindow::OnClick(int controlId) {
@@ -147,8 +147,7 @@ void WelcomeWindow::HandOverToInstallation() {
   // for the completion window that takes its place.
   platform::DiscardQueuedInput();
   FormWindow& completion = completion_->window();
-  completion.SetTop(window_.Top());
-  completion.SetLeft(window_.Left());
+  completion.SetPosition(window_.Left(), window_.Top());
   // Shown before this one is hidden: the completion window takes over the activation directly,
   // rather than the system handing it to another program in between. It covers this window's place.
   completion_->Show();
