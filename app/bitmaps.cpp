@@ -1,6 +1,38 @@
 #include "app/bitmaps.h"
 
+#include <cstring>
+
+#include "app/stretch.h"
+
 namespace app {
+namespace {
+
+// The header of a 32-bit DIB of that size, rows from the top.
+BITMAPINFO TopDown32(int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+// The bitmap's pixels in 32 bits each, whatever its own format; none when they cannot be read.
+Pixels PixelsOf(HBITMAP bitmap) {
+  const SIZE size = BitmapSize(bitmap);
+  Pixels pixels{size.cx, size.cy, std::vector<std::uint32_t>(static_cast<std::size_t>(size.cx) * size.cy)};
+  BITMAPINFO info = TopDown32(size.cx, size.cy);
+  const ScreenDc screen;
+  if (GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(size.cy), pixels.values.data(), &info, DIB_RGB_COLORS) !=
+      size.cy) {
+    return {};
+  }
+  return pixels;
+}
+
+}  // namespace
 
 SIZE BitmapSize(HBITMAP bitmap) {
   BITMAP info = {};
@@ -22,12 +54,13 @@ void DrawBitmap(HDC target, HBITMAP bitmap, int width, int height) {
 }
 
 Bitmap StretchedCopy(HBITMAP bitmap, int width, int height) {
-  const ScreenDc screen;
-  Bitmap copy(CreateCompatibleBitmap(screen.get(), width, height));
-  if (!copy) return copy;
-  const MemoryDc targetDc(CreateCompatibleDC(screen.get()));
-  const Selection selection(targetDc.get(), copy.get());
-  DrawBitmap(targetDc.get(), bitmap, width, height);
+  const Pixels source = PixelsOf(bitmap);
+  if (source.values.empty()) return Bitmap();
+  const Pixels stretched = Stretched(source, width, height);
+  const BITMAPINFO info = TopDown32(width, height);
+  void* bits = nullptr;
+  Bitmap copy(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (copy) std::memcpy(bits, stretched.values.data(), stretched.values.size() * sizeof(std::uint32_t));
   return copy;
 }
 

@@ -12,7 +12,8 @@ SIZE BitmapSize(HBITMAP bitmap);
 // sizes agree (96 DPI), smoothed where it has to be enlarged.
 void DrawBitmap(HDC target, HBITMAP bitmap, int width, int height);
 
-// A copy of the bitmap stretched to that size, in the screen's format.
+// A copy of the bitmap smoothly stretched to that size, as a 32-bit DIB; none when the bitmap
+// cannot be read.
 Bitmap StretchedCopy(HBITMAP bitmap, int width, int height);
 
 }  // namespace app

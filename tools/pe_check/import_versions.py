@@ -47,13 +47,14 @@ INTRODUCED = {
     },
     "gdi32.dll": {
         "BitBlt": _2000,
-        "CreateCompatibleBitmap": _2000,
         "CreateCompatibleDC": _2000,
+        "CreateDIBSection": _2000,
         "CreateFontIndirectW": _2000,
         "CreatePatternBrush": _2000,
         "DeleteDC": _2000,
         "DeleteObject": _2000,
         "GetDeviceCaps": _2000,
+        "GetDIBits": _2000,
         "GetGlyphIndicesW": _2000,  # new in Windows 2000
         "GetObjectW": _2000,
         "GetStockObject": _2000,

@@ -1,0 +1,63 @@
+#include "app/stretch.h"
+
+#include <algorithm>
+
+namespace app {
+namespace {
+
+constexpr int kFractionBits = 8;
+constexpr int kOne = 1 << kFractionBits;
+
+// Where the centre of each target pixel falls in the source, in 1/256 pixels, with the pixel
+// before it and the weight of the one after it; clamped to the edge pixels.
+struct Sample {
+  int before;
+  int after;
+  int weight;  // of `after`, 0 to kOne
+};
+
+std::vector<Sample> SamplesAlong(int sourceExtent, int targetExtent) {
+  std::vector<Sample> samples(static_cast<std::size_t>(targetExtent));
+  for (int target = 0; target < targetExtent; ++target) {
+    // (target + 0.5) * source / targetExtent - 0.5, in fixed point.
+    const long long centre =
+        ((2LL * target + 1) * sourceExtent * kOne) / (2LL * targetExtent) - kOne / 2;
+    const long long clamped = std::clamp<long long>(centre, 0, static_cast<long long>(sourceExtent - 1) * kOne);
+    const int before = static_cast<int>(clamped >> kFractionBits);
+    samples[static_cast<std::size_t>(target)] = {before, std::min(before + 1, sourceExtent - 1),
+                                                 static_cast<int>(clamped & (kOne - 1))};
+  }
+  return samples;
+}
+
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b, int weightOfB) {
+  std::uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int first = static_cast<int>((a >> shift) & 0xFF);
+    const int second = static_cast<int>((b >> shift) & 0xFF);
+    const int blended = first + (((second - first) * weightOfB + kOne / 2) >> kFractionBits);
+    result |= static_cast<std::uint32_t>(blended) << shift;
+  }
+  return result;
+}
+
+}  // namespace
+
+Pixels Stretched(const Pixels& source, int width, int height) {
+  Pixels target{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+  if (source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0) return target;
+  const std::vector<Sample> columns = SamplesAlong(source.width, width);
+  const std::vector<Sample> rows = SamplesAlong(source.height, height);
+  const auto at = [&](int x, int y) { return source.values[static_cast<std::size_t>(y) * source.width + x]; };
+  std::uint32_t* out = target.values.data();
+  for (const Sample& row : rows) {
+    for (const Sample& column : columns) {
+      const std::uint32_t upper = Blend(at(column.before, row.before), at(column.after, row.before), column.weight);
+      const std::uint32_t lower = Blend(at(column.before, row.after), at(column.after, row.after), column.weight);
+      *out++ = Blend(upper, lower, row.weight);
+    }
+  }
+  return target;
+}
+
+}  // namespace app
