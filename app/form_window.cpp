@@ -5,7 +5,7 @@
 #include "app/bitmaps.h"
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
-#include "app/timing_marks.h"
+#include "platform/timing_marks.h"
 #include "app/twips.h"
 #include "install/step_guard.h"
 
@@ -81,11 +81,11 @@ FormWindow::FormWindow(const FormClass& formClass, const FormLayout& layout, For
     const SIZE resized = OuterSizeFor(layout, dpi_);
     SetWindowPos(handle(), nullptr, 0, 0, resized.cx, resized.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  TimingMark("form created");
+  platform::TimingMark("form created");
   regular_ = CreateFontAt(kTahoma, dpi_);
   bold_ = CreateFontAt(kTahomaBold, dpi_);
   sign_ = CreateCopyrightSign(dpi_);
-  TimingMark("fonts made");
+  platform::TimingMark("fonts made");
   CreateControls(layout.controls);
 }
 
@@ -99,7 +99,7 @@ void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {
   for (const ControlRow& row : rows) controls_.push_back({row, PixelsOf(row, rows), nullptr});
   bitmaps_.resize(controls_.size());
   for (std::size_t index = 0; index < controls_.size(); ++index) LoadArtwork(index);
-  TimingMark("artwork loaded");
+  platform::TimingMark("artwork loaded");
   // In table order: each new child goes below those already there, so earlier rows lie above.
   for (std::size_t index = 0; index < controls_.size(); ++index) {
     Control& control = controls_[index];
@@ -114,7 +114,7 @@ void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {
   std::stable_sort(focusable.begin(), focusable.end(),
                    [](const Control* a, const Control* b) { return a->row.tabIndex < b->row.tabIndex; });
   for (const Control* control : focusable) tabOrder_.push_back(control->handle);
-  TimingMark("controls made");
+  platform::TimingMark("controls made");
 }
 
 RECT FormWindow::PixelsOf(const ControlRow& row, const std::vector<ControlRow>& rows) const {
@@ -246,9 +246,9 @@ void FormWindow::SetPosition(float leftTwips, float topTwips) {
 
 void FormWindow::Show() {
   ShowWindow(handle(), SW_SHOW);
-  TimingMark("form shown");
+  platform::TimingMark("form shown");
   UpdateWindow(handle());
-  TimingMark("form painted");
+  platform::TimingMark("form painted");
 }
 
 void FormWindow::Hide() { ShowWindow(handle(), SW_HIDE); }

@@ -7,7 +7,7 @@
 #include "app/ghosting.h"
 #include "app/message_loop.h"
 #include "app/second_start.h"
-#include "app/timing_marks.h"
+#include "platform/timing_marks.h"
 #include "app/resources/resource_ids.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
@@ -42,15 +42,15 @@ void RegisterControlClasses() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  app::TimingMark("program entered");
+  platform::TimingMark("program entered");
   app::RestrictDllSearchToSystemFolder();
-  app::TimingMark("DLL search restricted, system DLLs preloaded");
+  platform::TimingMark("DLL search restricted, system DLLs preloaded");
   // Before any window or change: one installer at a time on the machine. The mark stays this
   // process's until it ends.
   const platform::RunningInstallerMark mark = platform::RunningInstallerMark::Take();
   app::DisableWindowGhosting();
   RegisterControlClasses();
-  app::TimingMark("common controls loaded");
+  platform::TimingMark("common controls loaded");
 
   platform::Win32MessageBoxes messages(build_settings::kAppTitle);
   platform::Win32Program program(build_settings::kAppTitle, IDR_RELEASE_LIST);
@@ -67,7 +67,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // the installation's messages, which come while it is still on screen.
     messages.SetOwner(welcome.handle());
     welcome.Load();
-    app::TimingMark("welcome window placed");
+    platform::TimingMark("welcome window placed");
     welcome.Show();
     app::RunMessageLoop(forms);
   });

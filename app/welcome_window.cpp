@@ -5,7 +5,7 @@
 
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
-#include "app/timing_marks.h"
+#include "platform/timing_marks.h"
 #include "app/twips.h"
 #include "build_settings.h"
 #include "platform/services_win.h"
@@ -76,7 +76,7 @@ WelcomeWindow::WelcomeWindow(const FormClass& formClass, platform::Services& ser
                              regedit::RegistryApi& registry)
     : formClass_(formClass), services_(services), registry_(registry), window_(formClass, Layout(), *this) {
   PlaceSignInRightsLine();
-  TimingMark("rights line placed");
+  platform::TimingMark("rights line placed");
 }
 
 void WelcomeWindow::PlaceSignInRightsLine() {
@@ -142,10 +142,10 @@ void WelcomeWindow::HandOverToInstallation() {
   // failure ends the program inside. A click that was already queued finds it loaded and installs
   // nothing a second time.
   if (!InstallationStarted()) {
-    TimingMark("install clicked");
+    platform::TimingMark("install clicked");
     completion_ = std::make_unique<CompletionWindow>(formClass_, services_.program);
     install::RunInstallation(*completion_, services_, registry_);
-    TimingMark("files installed");
+    platform::TimingMark("result shown, installation over");
   }
   // What the user typed or clicked while the installation held the thread was meant for this window, not
   // for the completion window that takes its place.
@@ -155,9 +155,9 @@ void WelcomeWindow::HandOverToInstallation() {
   // Shown before this one is hidden: the completion window takes over the activation directly,
   // rather than the system handing it to another program in between. It covers this window's place.
   completion_->Show();
-  TimingMark("completion window focused");
+  platform::TimingMark("completion window focused");
   window_.Hide();
-  TimingMark("welcome window hidden");
+  platform::TimingMark("welcome window hidden");
 }
 
 }  // namespace app

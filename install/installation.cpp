@@ -7,6 +7,7 @@
 #include "install/release_list.h"
 #include "install/resource_sets.h"
 #include "install/value_text.h"
+#include "platform/timing_marks.h"
 #include "registry/regedit.h"
 
 namespace install {
@@ -60,7 +61,9 @@ class Installation {
     mainPath_ = WithoutTerminator(Read(kInstallKey, L"main path"));
     const ResourceSet* set = SetForUpdateVersion(updateVersion);
     if (set == nullptr) Fail(UnsupportedVersionMessage());
-    Copy(*set, ExpectedContents(*set));
+    const Fingerprints expected = ExpectedContents(*set);
+    platform::TimingMark("host read, copies planned");
+    Copy(*set, expected);
   }
 
   // A release build vouches for its files; a build that carries no list copies them unchecked.
@@ -91,6 +94,7 @@ class Installation {
     for (std::size_t i = 0; i < set.plan.size(); ++i) {
       const CopyStep& step = set.plan[i];
       services_.files.CopyFileOver(sourceRoot_ + step.source, mainPath_ + step.target, expected[i]);
+      platform::TimingMark("file copied");
     }
   }
 

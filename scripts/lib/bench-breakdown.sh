@@ -1,5 +1,5 @@
 # scripts/bench --breakdown: where the start and the 1 MB installation spend their time, step by
-# step, from the timing marks of builds that note them (app/timing_marks.h), the installer's next
+# step, from the timing marks of builds that note them (platform/timing_marks.h), the installer's next
 # to the minimal programs'. Sourced by scripts/bench once its prefix, host and media1 are ready;
 # the builds with marks take the place of the installer on media1 and of the minimal programs.
 {

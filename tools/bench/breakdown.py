@@ -3,7 +3,7 @@
     python3 breakdown.py TITLE MARKS_FILE FIRST_STEP LAST_STEP
 
 MARKS_FILE holds the lines "STEP<TAB>MICROSECONDS SINCE THE PROCESS WAS CREATED" of several
-runs, each beginning with "program entered" (app/timing_marks.h). Prints a table of the steps from
+runs, each beginning with "program entered" (platform/timing_marks.h). Prints a table of the steps from
 FIRST_STEP to the first LAST_STEP after it: how long each took since the mark before it (for
 "program entered", since the process was created), as minimum, median and maximum over the runs,
 and the whole span. A run that lacks either mark is left out.

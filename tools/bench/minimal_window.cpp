@@ -15,7 +15,7 @@
 
 #include <stdlib.h>
 
-#include "app/timing_marks.h"
+#include "platform/timing_marks.h"
 #include "bench/verified_copy.h"
 
 namespace {
@@ -39,21 +39,21 @@ void AddButton(HWND window, const wchar_t* caption, int id) {
 }
 
 void Install(HWND window) {
-  app::TimingMark("install clicked");
+  platform::TimingMark("install clicked");
   for (int i = 0; i + 1 < g_copyArguments; i += 2) {
     if (!bench::CopyAsFloor(g_copies[i], g_copies[i + 1], bench::CopyFloor::kVerified)) {
       PostQuitMessage(1);
       return;
     }
+    platform::TimingMark("file copied");
   }
-  app::TimingMark("files installed");
   ShowWindow(window, SW_HIDE);
-  app::TimingMark("first window hidden");
+  platform::TimingMark("first window hidden");
   g_finished = CreateMainWindow(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), L"Finished");
   AddButton(g_finished, L"&Dokon\u010Dit", kFinishId);
-  app::TimingMark("form created");
+  platform::TimingMark("form created");
   ShowWindow(g_finished, SW_SHOW);
-  app::TimingMark("form shown");
+  platform::TimingMark("form shown");
 }
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -87,10 +87,10 @@ void LoadCommonControls() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-  app::TimingMark("program entered");
+  platform::TimingMark("program entered");
 #ifdef MINIMAL_WITH_COMMON_CONTROLS
   LoadCommonControls();
-  app::TimingMark("common controls loaded");
+  platform::TimingMark("common controls loaded");
 #endif
   g_copyArguments = __argc - 1;
   g_copies = __wargv + 1;
@@ -103,9 +103,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   RegisterClassW(&windowClass);
   HWND window = CreateMainWindow(instance, L"Minimal");
   if (g_copyArguments >= 2) AddButton(window, L"&Nainstalovat", kInstallId);
-  app::TimingMark("form created");
+  platform::TimingMark("form created");
   ShowWindow(window, showCommand);
-  app::TimingMark("form shown");
+  platform::TimingMark("form shown");
   MSG message;
   int result;
   while ((result = GetMessageW(&message, nullptr, 0, 0)) > 0) {

@@ -1,10 +1,10 @@
-#include "app/timing_marks.h"
+#include "platform/timing_marks.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
-namespace app {
+namespace platform {
 namespace {
 
 // The process's creation as the performance counter would have read it: the wall clock gives the
@@ -55,4 +55,4 @@ void TimingMark(const char* step) {
             &written, nullptr);
 }
 
-}  // namespace app
+}  // namespace platform

@@ -4,7 +4,7 @@
 // --breakdown`): each notes the step the program has just finished and when, counted from the
 // process's creation, in the file that the environment variable INSTALLER_TIMING_FILE names. In
 // every other build a mark is nothing.
-namespace app {
+namespace platform {
 
 #ifdef INSTALLER_TIMING_MARKS
 void TimingMark(const char* step);
@@ -12,4 +12,4 @@ void TimingMark(const char* step);
 inline void TimingMark(const char*) {}
 #endif
 
-}  // namespace app
+}  // namespace platform
