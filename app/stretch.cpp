@@ -30,15 +30,18 @@ std::vector<Sample> SamplesAlong(int sourceExtent, int targetExtent) {
   return samples;
 }
 
+// Two channels at a time, blue with red and green with the unused byte: a weighted channel stays
+// below 1 << 16 (255 * 256 + 128), so it never carries into the next one.
 std::uint32_t Blend(std::uint32_t a, std::uint32_t b, int weightOfB) {
-  std::uint32_t result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int first = static_cast<int>((a >> shift) & 0xFF);
-    const int second = static_cast<int>((b >> shift) & 0xFF);
-    const int blended = first + (((second - first) * weightOfB + kOne / 2) >> kFractionBits);
-    result |= static_cast<std::uint32_t>(blended) << shift;
-  }
-  return result;
+  constexpr std::uint32_t kAlternate = 0x00FF00FF;
+  constexpr std::uint32_t kHalves = 0x00800080;  // rounds each channel to nearest
+  const auto weightB = static_cast<std::uint32_t>(weightOfB);
+  const std::uint32_t weightA = kOne - weightB;
+  const std::uint32_t blueRed =
+      (((a & kAlternate) * weightA + (b & kAlternate) * weightB + kHalves) >> kFractionBits) & kAlternate;
+  const std::uint32_t greenRest =
+      (((a >> 8) & kAlternate) * weightA + ((b >> 8) & kAlternate) * weightB + kHalves) & ~kAlternate;
+  return blueRed | greenRest;
 }
 
 }  // namespace
