@@ -1,7 +1,5 @@
 #include "app/bitmaps.h"
 
-#include <cstring>
-
 #include "app/stretch.h"
 
 namespace app {
@@ -56,11 +54,10 @@ void DrawBitmap(HDC target, HBITMAP bitmap, int width, int height) {
 Bitmap StretchedCopy(HBITMAP bitmap, int width, int height) {
   const Pixels source = PixelsOf(bitmap);
   if (source.values.empty()) return Bitmap();
-  const Pixels stretched = Stretched(source, width, height);
   const BITMAPINFO info = TopDown32(width, height);
   void* bits = nullptr;
   Bitmap copy(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (copy) std::memcpy(bits, stretched.values.data(), stretched.values.size() * sizeof(std::uint32_t));
+  if (copy) Stretch(source, static_cast<std::uint32_t*>(bits), width, height);
   return copy;
 }
 

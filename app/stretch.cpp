@@ -46,13 +46,12 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b, int weightOfB) {
 
 }  // namespace
 
-Pixels Stretched(const Pixels& source, int width, int height) {
-  Pixels target{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
-  if (source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0) return target;
+void Stretch(const Pixels& source, std::uint32_t* target, int width, int height) {
+  if (source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0) return;
   const std::vector<Sample> columns = SamplesAlong(source.width, width);
   const std::vector<Sample> rows = SamplesAlong(source.height, height);
   const auto at = [&](int x, int y) { return source.values[static_cast<std::size_t>(y) * source.width + x]; };
-  std::uint32_t* out = target.values.data();
+  std::uint32_t* out = target;
   for (const Sample& row : rows) {
     for (const Sample& column : columns) {
       const std::uint32_t upper = Blend(at(column.before, row.before), at(column.after, row.before), column.weight);
@@ -60,7 +59,6 @@ Pixels Stretched(const Pixels& source, int width, int height) {
       *out++ = Blend(upper, lower, row.weight);
     }
   }
-  return target;
 }
 
 }  // namespace app

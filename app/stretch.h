@@ -13,8 +13,10 @@ struct Pixels {
   std::vector<std::uint32_t> values;
 };
 
-// The picture stretched to that size, each pixel blended from the four source pixels around its
-// centre (bilinear), the edges held: a smooth enlargement, as HALFTONE gives one, without its cost.
-Pixels Stretched(const Pixels& source, int width, int height);
+// Writes the picture stretched to width x height pixels into `target`, which holds that many,
+// each pixel blended from the four source pixels around its centre (bilinear), the edges held: a
+// smooth enlargement, as HALFTONE gives one, without its cost. Written in place, as the bitmap's
+// own memory is new and every page of it costs a fault the first time it is touched.
+void Stretch(const Pixels& source, std::uint32_t* target, int width, int height);
 
 }  // namespace app

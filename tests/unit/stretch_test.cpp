@@ -7,12 +7,18 @@
 namespace app {
 namespace {
 
+std::vector<std::uint32_t> Stretched(const Pixels& source, int width, int height) {
+  std::vector<std::uint32_t> target(static_cast<std::size_t>(width) * height, 0xDEADBEEF);
+  Stretch(source, target.data(), width, height);
+  return target;
+}
+
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 TEST(StretchTest, AtItsOwnSizeEveryPixelStays) {
   const Pixels source{3, 2, {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x010203}};
-  EXPECT_EQ(Stretched(source, 3, 2).values, source.values);
+  EXPECT_EQ(Stretched(source, 3, 2), source.values);
 }
 
 TEST(StretchTest, EnlargingBlendsNeighboursAndHoldsTheEdges) {
@@ -32,18 +38,14 @@ TEST(StretchTest, EnlargingBlendsNeighboursAndHoldsTheEdges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Pixels stretched = Stretched(c.source, c.width, c.height);
-    EXPECT_EQ(stretched.width, c.width);
-    EXPECT_EQ(stretched.height, c.height);
-    EXPECT_EQ(stretched.values, c.expected);
+    EXPECT_EQ(Stretched(c.source, c.width, c.height), c.expected);
   }
 }
 
 TEST(StretchTest, AnEvenFieldStaysEvenAtTheWatermarksEnlargement) {
   // The watermark's 260 x 240 pixels onto its control's 271 x 264 at 96 DPI.
   const Pixels field{260, 240, std::vector<std::uint32_t>(260 * 240, 0xE8E4E0)};
-  const Pixels stretched = Stretched(field, 271, 264);
-  EXPECT_EQ(stretched.values, std::vector<std::uint32_t>(271 * 264, 0xE8E4E0));
+  EXPECT_EQ(Stretched(field, 271, 264), std::vector<std::uint32_t>(271 * 264, 0xE8E4E0));
 }
 
 }  // namespace
