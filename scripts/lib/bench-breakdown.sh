@@ -40,7 +40,7 @@ echo
 echo "Timing marks under Wine $("$WINE64" --version), $(nproc) cores, $runs runs after a warm-up."
 echo
 breakdown "Installer, start" "$marks/installer" "program entered" "form painted"
-breakdown "Minimal program, start" "$marks/minimal" "program entered" "form shown"
-breakdown "Minimal program with version 6 of the common controls, start" "$marks/styled" "program entered" "form shown"
+breakdown "Minimal program, start" "$marks/minimal" "program entered" "form painted"
+breakdown "Minimal program with version 6 of the common controls, start" "$marks/styled" "program entered" "form painted"
 breakdown "Installer, 1 MB installation" "$marks/installer" "install clicked" "welcome window hidden"
-breakdown "Minimal program, 1 MB installation" "$marks/minimal_installation" "install clicked" "form shown"
+breakdown "Minimal program, 1 MB installation" "$marks/minimal_installation" "install clicked" "form painted"

@@ -4,7 +4,8 @@
 // Given pairs of files (minimal_window SOURCE TARGET...), it is the yardstick of a small
 // installation too: its window then has an install button, which copies each pair as the
 // installer's verified copy at the least must (CopyFileW, flushed, SHA-256 of the same bytes),
-// hides the window and shows a second one with a finish button, which ends the program.
+// hides the window and shows a second one with a finish button, painted before the program waits
+// again, as the installer paints its completion window; the button ends the program.
 //
 // Built as minimal_styled_window (MINIMAL_WITH_COMMON_CONTROLS), it carries the installer's manifest
 // and loads version 6 of the common controls as the installer does (app/main.cpp): what the visual
@@ -54,6 +55,10 @@ void Install(HWND window) {
   platform::TimingMark("form created");
   ShowWindow(g_finished, SW_SHOW);
   platform::TimingMark("form shown");
+  // Painted before the program waits again, as the installer paints its completion window: a user
+  // sees a window when it is painted, and the benchmark sees it when the program answers again.
+  UpdateWindow(g_finished);
+  platform::TimingMark("form painted");
 }
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -106,6 +111,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   platform::TimingMark("form created");
   ShowWindow(window, showCommand);
   platform::TimingMark("form shown");
+  UpdateWindow(window);
+  platform::TimingMark("form painted");
   MSG message;
   int result;
   while ((result = GetMessageW(&message, nullptr, 0, 0)) > 0) {
