@@ -51,7 +51,7 @@ void RestrictDllSearchToSystemFolder() {
   // Without SetDefaultDllDirectories the installer's own folder still comes first in every search
   // by name, so the DLLs that would be looked for there later are loaded from the system folder
   // now. Done where the call exists too: it costs a few loads of DLLs that the program loads
-  // anyway (about 10 ms of the start under Wine), and it covers a loader that applies the
+  // anyway (about 8 ms of the start under Wine), and it covers a loader that applies the
   // restriction to the program's own loads only, not to those of the system's DLLs: Wine's, with
   // the restriction in effect, still takes a planted msimg32.dll from beside the installer.
   PreloadFromSystemFolder();

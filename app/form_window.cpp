@@ -5,9 +5,9 @@
 #include "app/bitmaps.h"
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
-#include "platform/timing_marks.h"
 #include "app/twips.h"
 #include "install/step_guard.h"
+#include "platform/timing_marks.h"
 
 namespace app {
 namespace {

@@ -7,7 +7,6 @@
 #include "app/ghosting.h"
 #include "app/message_loop.h"
 #include "app/second_start.h"
-#include "platform/timing_marks.h"
 #include "app/resources/resource_ids.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
@@ -17,6 +16,7 @@
 #include "platform/services_win.h"
 #include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
+#include "platform/timing_marks.h"
 #include "registry/registry_api_win.h"
 
 // Program start: the real platform parts, the welcome window centred and shown, and the message

@@ -13,7 +13,7 @@ constexpr int kOne = 1 << kFractionBits;
 struct Sample {
   int before;
   int after;
-  int weight;  // of `after`, 0 to kOne
+  int weight;  // of `after`, 0 to kOne - 1
 };
 
 std::vector<Sample> SamplesAlong(int sourceExtent, int targetExtent) {

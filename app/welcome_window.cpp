@@ -5,10 +5,10 @@
 
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
-#include "platform/timing_marks.h"
 #include "app/twips.h"
 #include "build_settings.h"
 #include "platform/services_win.h"
+#include "platform/timing_marks.h"
 
 namespace app {
 namespace {
