@@ -35,12 +35,12 @@ for run in $(seq "$runs"); do
 done
 
 marks=$drive_c/marks
-breakdown() { python3 -B tools/bench/breakdown.py "$@"; }
+print_breakdown() { python3 -B tools/bench/breakdown.py "$@"; }
 echo
 echo "Timing marks under Wine $("$WINE64" --version), $(nproc) cores, $runs runs after a warm-up."
 echo
-breakdown "Installer, start" "$marks/installer" "program entered" "form painted"
-breakdown "Minimal program, start" "$marks/minimal" "program entered" "form painted"
-breakdown "Minimal program with version 6 of the common controls, start" "$marks/styled" "program entered" "form painted"
-breakdown "Installer, 1 MB installation" "$marks/installer" "install clicked" "welcome window hidden"
-breakdown "Minimal program, 1 MB installation" "$marks/minimal_installation" "install clicked" "form painted"
+print_breakdown "Installer, start" "$marks/installer" "program entered" "form painted"
+print_breakdown "Minimal program, start" "$marks/minimal" "program entered" "form painted"
+print_breakdown "Minimal program with version 6 of the common controls, start" "$marks/styled" "program entered" "form painted"
+print_breakdown "Installer, 1 MB installation" "$marks/installer" "install clicked" "welcome window hidden"
+print_breakdown "Minimal program, 1 MB installation" "$marks/minimal_installation" "install clicked" "form painted"

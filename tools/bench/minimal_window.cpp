@@ -16,8 +16,8 @@
 
 #include <stdlib.h>
 
-#include "platform/timing_marks.h"
 #include "bench/verified_copy.h"
+#include "platform/timing_marks.h"
 
 namespace {
 
