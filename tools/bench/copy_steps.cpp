@@ -104,7 +104,7 @@ void SourceTime(const Pair& pair) {
   if (GetFileTime(from.get(), nullptr, nullptr, &lastWrite)) SetFileTime(to.get(), nullptr, nullptr, &lastWrite);
 }
 
-// A rename over the target (a file of the target's size, as a copy leaves it), with and without the
+// A rename of a flushed copy over the target (a file of the target's size, as a copy leaves it), with and without the
 // flush after it; MoveFileExW stands in for the rename through the handle, which ends in the same
 // rename(2) of the Wine server.
 void RenameOver(const Pair& pair, bool flush) {
@@ -125,6 +125,9 @@ struct Step {
 std::vector<Step> Steps() {
   const auto nothing = [](const Pair&) {};
   const auto writeCopy = [](const Pair& pair) { WriteLoop(pair, false, false); };
+  // The installer's copy is on the disk before its rename: a rename timed after an unflushed write
+  // would pay for writing the data too.
+  const auto flushedCopy = [](const Pair& pair) { WriteLoop(pair, false, true); };
   return {
       {"floor: CopyFileW, flush, SHA-256 apart", [](const Pair& p) { bench::CopyAsFloor(p.source.c_str(), p.target.c_str(), bench::CopyFloor::kVerified); }, nothing, {}},
       {"installer's copy, verified (files_win.cpp)", [](const Pair& p) { platform::Win32FileSystem().CopyFileOver(p.source, p.target, p.fingerprint); }, nothing, {}},
@@ -138,8 +141,8 @@ std::vector<Step> Steps() {
       {"leftover search", LeftoverSearch, nothing, {}},
       {"look at the target (attributes, probe, spelling, full path)", TargetProbe, nothing, {}},
       {"source's last-write time onto the copy", SourceTime, nothing, {}},
-      {"rename over the target", [](const Pair& p) { RenameOver(p, false); }, writeCopy, {}},
-      {"rename over the target, then flush", [](const Pair& p) { RenameOver(p, true); }, writeCopy, {}},
+      {"rename over the target", [](const Pair& p) { RenameOver(p, false); }, flushedCopy, {}},
+      {"rename over the target, then flush", [](const Pair& p) { RenameOver(p, true); }, flushedCopy, {}},
   };
 }
 
