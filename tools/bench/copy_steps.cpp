@@ -104,9 +104,9 @@ void SourceTime(const Pair& pair) {
   if (GetFileTime(from.get(), nullptr, nullptr, &lastWrite)) SetFileTime(to.get(), nullptr, nullptr, &lastWrite);
 }
 
-// A rename of a flushed copy over the target (a file of the target's size, as a copy leaves it), with and without the
-// flush after it; MoveFileExW stands in for the rename through the handle, which ends in the same
-// rename(2) of the Wine server.
+// A rename of a flushed copy over the target (a file of the target's size, as a copy leaves it),
+// with and without the flush after it; MoveFileExW stands in for the rename through the handle,
+// which ends in the same rename(2) of the Wine server.
 void RenameOver(const Pair& pair, bool flush) {
   const std::wstring path = FolderOf(pair.target) + L"\\copy_steps.tmp";
   MoveFileExW(path.c_str(), pair.target.c_str(), MOVEFILE_REPLACE_EXISTING);
