@@ -55,8 +55,7 @@ void Install(HWND window) {
   platform::TimingMark("form created");
   ShowWindow(g_finished, SW_SHOW);
   platform::TimingMark("form shown");
-  // Painted before the program waits again, as the installer paints its completion window: a user
-  // sees a window when it is painted, and the benchmark sees it when the program answers again.
+  // A user sees a window when it is painted, and the benchmark sees it when the program answers again.
   UpdateWindow(g_finished);
   platform::TimingMark("form painted");
 }
