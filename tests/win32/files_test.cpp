@@ -502,32 +502,28 @@ TEST_F(FilesTest, ARenameReportedAsFailedAfterItTookPlaceNeverDeletesTheInstalle
   EXPECT_EQ(NamesIn(programs()), std::vector<std::wstring>{L"maintexten.dll"});
 }
 
-// A scanner may keep the failed copy's temporary file from being deleted for a moment (here by
-// making it read-only, which share modes do not govern): the deletion waits for it within the
-// patience that a holder of a target gets, and leaves nothing behind.
+// A scanner may keep the failed copy's temporary file from being deleted for a moment by mapping
+// it: the deletion waits for it within the patience that a holder of a target gets, and leaves
+// nothing behind. Here the copy fails after a second, at a target that the host holds; the scanner
+// maps the temporary file from its first bytes until a little after that.
 TEST_F(FilesTest, ATemporaryFileKeptFromDeletionForAMomentIsStillDeleted) {
-  WriteFileBytes(source(), std::string(16 * 1024 * 1024, 'x'));
-  platform::Sha256 digest;
-  digest.Add("new library", 11);
-  const platform::FileFingerprint vouchedFor{digest.Finish(), 11};
   std::optional<platform::RunError> error;
-  bool scannerActed = false;
+  bool scannerMapped = false;
   {
-    const win32_testing::RivalOfNewFile scanner(programs() + L"\\~merako8-cestina-*.tmp", 0,
+    const FileHolder host = OpenSharingNothing(target());
+    const win32_testing::RivalOfNewFile scanner(programs() + L"\\~merako8-cestina-*.tmp", 200,
                                                 [&](const std::wstring& temporary) {
-                                                  if (!SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY)) {
-                                                    return false;
-                                                  }
-                                                  scannerActed = true;
-                                                  Sleep(300);
-                                                  return SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL) != FALSE;
+                                                  const FileHolder mapping = MapForReading(temporary);
+                                                  scannerMapped = static_cast<bool>(mapping.mapping);
+                                                  Sleep(1300);
+                                                  return scannerMapped;
                                                 });
     ASSERT_TRUE(scanner.started());
-    error = ErrorOf([&] { files_.CopyFileOver(source(), target(), vouchedFor); });
+    error = Copy(source(), target());
   }
-  ASSERT_TRUE(scannerActed) << "the scanner never made the temporary file read-only";
+  ASSERT_TRUE(scannerMapped) << "the scanner never mapped the temporary file";
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, platform::error_number::kDamagedFile);
+  EXPECT_EQ(error->number, platform::error_number::kFileInUse);
   ExpectOldTargetAlone();
 }
 
