@@ -268,7 +268,7 @@ class TemporaryFile {
       return false;
     }
     const std::wstring path(information.name, information.length / sizeof(wchar_t));
-    return lstrcmpiW(NameOf(path).c_str(), name_.c_str()) == 0;
+    return NameOf(path) == name_;
   }
 
   NtFileCalls calls_;

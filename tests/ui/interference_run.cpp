@@ -566,7 +566,7 @@ class ScheduleRun {
   }
 
   // The message that the final state calls for: none when all was installed (the completion
-  // window instead) or the user left; else the reason why the first copy not made was not made.
+  // window instead) or the user left; else the reason why the copy that the schedule stops failed.
   void CheckMessageForState(std::size_t replaced) {
     const ExpectedOutcome expected = Expect(schedule_);
     if (replaced != expected.replaced) {
@@ -579,20 +579,17 @@ class ScheduleRun {
       if (!expected.leaves && !completionSeen_) Broke("everything was installed, yet no completion window came up");
       return;
     }
-    const bool heldHere = schedule_.hold.step == replaced && !schedule_.hold.brief() &&
-                          schedule_.hold.kind != HoldKind::kNone;
-    const bool changedHere = schedule_.changedSource == replaced;
     std::wstring called;
     bool matches = false;
-    if (changedHere) {
-      called = L"Vyskytla se chyba: Poškozený instalační soubor: " + sources_[replaced] + L" s číslem 23";
+    if (expected.failure == Cause::kChangedSource) {
+      called = L"Vyskytla se chyba: Poškozený instalační soubor: " + sources_[expected.failingStep] + L" s číslem 23";
       matches = failure_ && failure_->text == called;
-    } else if (heldHere) {
-      called = std::wstring(L"\"") + kHeldCaption + L"\" (70) for " + plan_[replaced].target;
+    } else if (expected.failure == Cause::kHeld) {
+      called = std::wstring(L"\"") + kHeldCaption + L"\" (70) for " + plan_[expected.failingStep].target;
       matches = failure_ && failure_->caption == kHeldCaption;
     }
     if (called.empty()) {
-      Broke(Text(Target(replaced)) + " was not replaced, and nothing in the schedule stops its copy; the run showed " + shown);
+      Broke(Text(Target(replaced)) + " was not replaced, and nothing in the schedule stops the renames; the run showed " + shown);
     } else if (!matches) {
       Broke("the final state calls for " + Text(called) + ", but the run showed " + shown);
     }

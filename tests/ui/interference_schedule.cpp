@@ -34,13 +34,23 @@ const char* HoldName(HoldKind kind) {
   return kNames[static_cast<std::size_t>(kind)];
 }
 
+// Whether the installer waits for the holder: for one that holds the target open, where it looks at
+// the target, once every file before it is read; for a mapping, which on Wine only the rename
+// meets, where it renames, once every file of the plan is read.
+bool CopyWaitsForTheHolder(const Schedule& schedule, const ExpectedOutcome& outcome) {
+  if (schedule.hold.kind == HoldKind::kNone) return false;
+  if (schedule.hold.mapped()) return outcome.failure == Cause::kNone || outcome.failure == Cause::kHeld;
+  const std::size_t lastRead = outcome.failure == Cause::kNone ? schedule.set().plan.size() - 1 : outcome.failingStep;
+  return schedule.hold.step <= lastRead;
+}
+
 // The moments that a run of the schedule comes to, whatever its events do to it.
 std::vector<Moment> MomentsReached(const Schedule& schedule) {
   const ExpectedOutcome outcome = Expect(schedule);
   std::vector<Moment> reached{M::kWelcome};
   if (schedule.path != UserPath::kInstall) reached.push_back(M::kExitQuestion);
   if (outcome.leaves) return reached;
-  if (schedule.hold.kind != HoldKind::kNone && schedule.hold.step <= outcome.replaced) reached.push_back(M::kCopyWaits);
+  if (CopyWaitsForTheHolder(schedule, outcome)) reached.push_back(M::kCopyWaits);
   reached.push_back(outcome.failure == Cause::kNone ? M::kCompletion : M::kMessageBox);
   return reached;
 }
@@ -141,14 +151,16 @@ Schedule DrawSchedule(std::uint64_t seed) {
 }
 
 ExpectedOutcome Expect(const Schedule& schedule) {
-  if (schedule.path == UserPath::kExitYes) return {true, 0, Cause::kNone};
+  if (schedule.path == UserPath::kExitYes) return {true, 0, Cause::kNone, 0};
   const std::size_t steps = schedule.set().plan.size();
   for (std::size_t step = 0; step < steps; ++step) {
-    if (schedule.changedSource == step) return {false, step, Cause::kChangedSource};
-    const bool longHold = schedule.hold.kind == HoldKind::kLongOpen || schedule.hold.kind == HoldKind::kLongMapped;
-    if (longHold && schedule.hold.step == step) return {false, step, Cause::kHeld};
+    if (schedule.changedSource == step) return {false, 0, Cause::kChangedSource, step};
+    if (schedule.hold.kind == HoldKind::kLongOpen && schedule.hold.step == step) return {false, 0, Cause::kHeld, step};
   }
-  return {false, steps, Cause::kNone};
+  if (schedule.hold.kind == HoldKind::kLongMapped) {
+    return {false, schedule.hold.step, Cause::kHeld, schedule.hold.step};
+  }
+  return {false, steps, Cause::kNone, 0};
 }
 
 const char* MomentName(Moment moment) {

@@ -115,12 +115,16 @@ struct Schedule {
 
 Schedule DrawSchedule(std::uint64_t seed);
 
-// The outcome that the schedule calls for: the copy that must fail and why, or none.
+// The outcome that the schedule calls for: the copy that must fail and why, or none. Every file is
+// read and every target looked at before the first rename, so a changed source or a target held
+// open fails the run with no target replaced; a mapping of a target, which on Wine only the rename
+// meets, lets the renames before it take place.
 enum class Cause { kNone, kHeld, kChangedSource };
 struct ExpectedOutcome {
-  bool leaves = false;   // the user leaves before installing
-  std::size_t replaced;  // how many copies of the plan are made
+  bool leaves = false;       // the user leaves before installing
+  std::size_t replaced = 0;  // how many targets of the plan, from its first, are replaced
   Cause failure = Cause::kNone;
+  std::size_t failingStep = 0;  // the copy of the plan that fails, when one does
 };
 ExpectedOutcome Expect(const Schedule& schedule);
 

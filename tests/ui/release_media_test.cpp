@@ -1,6 +1,7 @@
 // The installer as released: built with the list of files of media that scripts/dist made, and run
 // from those media (scripts/ui-tests prepares them). It installs the files that it vouches for; a
-// library with one byte changed is never installed.
+// file with one byte changed is never installed, and the host keeps every English file, even when
+// that file is the last of the plan.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,7 +21,7 @@ const std::vector<std::pair<std::wstring, std::wstring>> kCopies{
     {L"dll\\810\\CaptionTextEn.dll", L"CaptionTextEn.dll"},
     {L"dll\\merako.chm", L"merako.chm"},
 };
-constexpr size_t kDamaged = 1;  // the second copy: one before it, two after it
+constexpr size_t kDamaged = 3;  // the last file of the plan, read after every other
 
 void FlipMiddleByte(const std::wstring& path) {
   std::string content = ReadWholeFile(path);
@@ -55,7 +56,7 @@ class ReleaseMediaTest : public InstallerTest {
   std::wstring installer_path_;
 };
 
-TEST_F(ReleaseMediaTest, InstallsTheFilesItVouchesForAndRefusesAChangedLibrary) {
+TEST_F(ReleaseMediaTest, InstallsTheFilesItVouchesForAndLeavesTheHostAsItWasForAChangedOne) {
   ASSERT_NO_FATAL_FAILURE(LaunchFrom(installer_path_));
   ASSERT_NO_FATAL_FAILURE(Agree());
   Click(welcome_.install);
@@ -68,7 +69,7 @@ TEST_F(ReleaseMediaTest, InstallsTheFilesItVouchesForAndRefusesAChangedLibrary) 
   Click(FindControl(completion, L"Button", L"&Dokončit"));
   EXPECT_EQ(WatchUntilExit({completion}).exitCode, static_cast<DWORD>(platform::ExitCode::kInstalled));
 
-  // The same media with one byte of one library changed, onto a host with its English files again.
+  // The same media with one byte of the help file changed, onto a host with its English files again.
   host_.emplace(ProgramUnderTest());
   const std::wstring damaged = MediaSource(kDamaged);
   ASSERT_NO_FATAL_FAILURE(FlipMiddleByte(damaged));
@@ -86,9 +87,7 @@ TEST_F(ReleaseMediaTest, InstallsTheFilesItVouchesForAndRefusesAChangedLibrary) 
   EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, static_cast<DWORD>(platform::ExitCode::kFailed));
 
   for (size_t copy = 0; copy < kCopies.size(); ++copy) {
-    const std::string expected =
-        copy < kDamaged ? ReadWholeFile(MediaSource(copy)) : HostState::EnglishContent(kCopies[copy].second);
-    EXPECT_EQ(HostContent(copy), expected) << (copy < kDamaged ? "not replaced: " : "touched: ") << copy;
+    EXPECT_EQ(HostContent(copy), HostState::EnglishContent(kCopies[copy].second)) << "touched: " << copy;
   }
   EXPECT_EQ(LeftoversIn(host_->ProgramsFolder()), std::vector<std::wstring>{});
   FlipMiddleByte(damaged);  // the media as they were, for a repeated run
