@@ -19,18 +19,23 @@ namespace {
 // The second file that the set 810 copies. Held open, it keeps the installer busy for about a
 // second, as long as it waits for a holder to let go, before it reports the running Merako 8.
 constexpr wchar_t kHeldHostFile[] = L"MediaText.dll";
-constexpr wchar_t kFirstHostFile[] = L"maintexten.dll";
-constexpr wchar_t kFirstMediaFile[] = L"dll\\810\\MainTextEN.dll";
+constexpr wchar_t kHeldMediaFile[] = L"dll\\810\\MediaText.dll";
 constexpr wchar_t kHeldFileCaption[] = L"Spuštěná aplikace";
 // How long a window that must wait for the user is watched: a request or input that was queued
 // meanwhile is handled within milliseconds of the installer's thread being free again.
 constexpr std::chrono::milliseconds kQuietPeriod{1500};
 
-// The size of a file, read without opening it, so that the installer's replace is not disturbed.
-ULONGLONG SizeOf(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+// Whether the folder holds an installer's temporary file of that size: the copy of a file read
+// whole beside its target, before the installer looks at the target.
+bool HoldsTemporaryFileOfSize(const std::wstring& folder, ULONGLONG size) {
+  WIN32_FIND_DATAW entry;
+  const platform::FindHandle search(FindFirstFileW((folder + L"\\~merako8-cestina-*.tmp").c_str(), &entry));
+  if (!search) return false;
+  bool found = false;
+  do {
+    found = ((static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow) == size;
+  } while (!found && FindNextFileW(search.get(), &entry));
+  return found;
 }
 
 POINT CentreOf(HWND window) {
@@ -106,10 +111,9 @@ class BusyInstallerTest : public InstallerTest {
         << "the key presses need the welcome window in front";
     exitButton_ = CentreOf(welcome_.exit);
     Click(welcome_.install);
-    const std::wstring first = host_->HostFile(kFirstHostFile);
-    const ULONGLONG copied = HostState::MediaContent(kFirstMediaFile).size();
-    ASSERT_TRUE(WaitFor([&] { return SizeOf(first) == copied; }, kInstallationPatience))
-        << "the first file was not copied";
+    const ULONGLONG read = HostState::MediaContent(kHeldMediaFile).size();
+    ASSERT_TRUE(WaitFor([&] { return HoldsTemporaryFileOfSize(host_->ProgramsFolder(), read); }, kInstallationPatience))
+        << "the held file's copy was never read beside it";
   }
 
   void ReleaseHeldFile() { held_.Reset(); }
