@@ -7,6 +7,7 @@
 #include "app/ghosting.h"
 #include "app/message_loop.h"
 #include "app/second_start.h"
+#include "app/session_end.h"
 #include "app/resources/resource_ids.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
@@ -54,14 +55,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   platform::Win32MessageBoxes messages(build_settings::kAppTitle);
   platform::Win32Program program(build_settings::kAppTitle, IDR_RELEASE_LIST);
+  app::SessionEnd sessionEnd(program);
+  app::StagedMessageBoxes stagedMessages(messages, sessionEnd);
   platform::Win32FileSystem files;
   platform::Win32CodePage codePage;
-  platform::Services services{messages, program, files, codePage};
+  platform::Services services{stagedMessages, program, files, codePage};
   regedit::Win32Registry registry;
 
   install::RunGuarded(services, [&] {
     if (mark.heldByAnother()) app::GiveWayToRunningInstaller(services);
-    const app::FormClass forms(instance, services);
+    const app::FormClass forms(instance, services, sessionEnd);
     app::WelcomeWindow welcome(forms, services, registry);
     // Every message of the program speaks for the welcome window: the version, the exit question and
     // the installation's messages, which come while it is still on screen.
