@@ -6,6 +6,7 @@
 #include "app/form_window.h"
 #include "app/ghosting.h"
 #include "app/message_loop.h"
+#include "app/one_box_at_a_time.h"
 #include "app/second_start.h"
 #include "app/session_end.h"
 #include "app/resources/resource_ids.h"
@@ -57,9 +58,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform::Win32Program program(build_settings::kAppTitle, IDR_RELEASE_LIST);
   app::SessionEnd sessionEnd(program);
   app::StagedMessageBoxes stagedMessages(messages, sessionEnd);
+  app::OneBoxAtATime oneBox(stagedMessages);
   platform::Win32FileSystem files;
   platform::Win32CodePage codePage;
-  platform::Services services{stagedMessages, program, files, codePage};
+  platform::Services services{oneBox, program, files, codePage};
   regedit::Win32Registry registry;
 
   install::RunGuarded(services, [&] {
