@@ -47,6 +47,8 @@ struct Request {
 };
 
 void SendClose(HWND welcome, POINT) { CloseByMessage(welcome); }
+// Sent, not posted: it runs at the first read of the queue after the copy, before any input.
+void SendCloseNow(HWND welcome, POINT) { SendCloseMessage(welcome); }
 // Another program tells the installer's thread to quit; the code it gives is none of the installer's.
 void PostQuit(HWND welcome, POINT) { PostQuitToThreadOf(welcome, 7); }
 void UseCloseBox(HWND welcome, POINT) { CloseBySystemMenu(welcome); }
@@ -62,6 +64,7 @@ void ClickExitButton(HWND, POINT exitButton) { ClickAt(exitButton); }
 // A WM_QUIT ends any message box whose loop retrieves it, one queued during the copy included.
 const Request kCloseRequests[] = {
     {"CloseMessage", SendClose},
+    {"SentCloseMessage", SendCloseNow},
     {"CloseBox", UseCloseBox},
     {"QuitMessage", PostQuit},
 };
