@@ -49,7 +49,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform::TimingMark("DLL search restricted, system DLLs preloaded");
   // Before any window or change: one installer at a time on the machine. The mark stays this
   // process's until it ends.
-  const platform::RunningInstallerMark mark = platform::RunningInstallerMark::Take();
+  platform::RunningInstallerMark mark = platform::RunningInstallerMark::Take();
   app::DisableWindowGhosting();
   RegisterControlClasses();
   platform::TimingMark("common controls loaded");
@@ -65,7 +65,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   regedit::Win32Registry registry;
 
   install::RunGuarded(services, [&] {
-    if (mark.heldByAnother()) app::GiveWayToRunningInstaller(services);
+    if (mark.heldByAnother()) app::GiveWayToRunningInstaller(services, mark);
     const app::FormClass forms(instance, services, sessionEnd);
     app::WelcomeWindow welcome(forms, services, registry);
     // Every message of the program speaks for the welcome window: the version, the exit question and

@@ -338,6 +338,26 @@ TEST_F(RunningInstallerMarkTest, StartWhileAnotherSessionInstallsSaysSoAndChange
   EXPECT_FALSE(HasTemporaryFiles(host_->ProgramsFolder()));
 }
 
+// The first installer ends just after a second start found the machine's mark held, before the second
+// looked for the mark of its session: the test build of the second waits there until the first is
+// gone. No installer runs in another session, so the second takes the mark and runs.
+TEST_F(RunningInstallerMarkTest, SecondStartBesideAnEndingFirstTakesTheMarkAndRuns) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  const KernelObject machineMarkSeen(CreateEventW(nullptr, TRUE, FALSE, L"merako8-cestina-test-machine-mark-seen"));
+  const KernelObject goOn(CreateEventW(nullptr, TRUE, FALSE, L"merako8-cestina-test-go-on"));
+  ASSERT_TRUE(machineMarkSeen && goOn);
+  InstallerProcess second = InstallerProcess::Start(BesideInstaller(L"installer_pausing_between_mark_looks.exe"));
+  ASSERT_EQ(WaitForSingleObject(machineMarkSeen.get(), static_cast<DWORD>(kPatience.count())), WAIT_OBJECT_0)
+      << "the second start did not find the mark held";
+  installer_->Kill();
+  SetEvent(goOn.get());
+  installer_.emplace(std::move(second));
+
+  const HWND shown = WaitForWindowOfRun([](HWND window) { return IsWindowVisible(window) != FALSE; });
+  ASSERT_NE(shown, nullptr) << "the second start showed nothing, " << RunState();
+  EXPECT_EQ(TitleOf(shown), L"Vítejte") << "the second start did not run";
+}
+
 // An installer that was ended from outside leaves the mark abandoned (here another handle keeps it in
 // being); the next start takes it and runs.
 TEST_F(RunningInstallerMarkTest, MarkOfAKilledInstallerIsFree) {
