@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -246,12 +247,16 @@ class ScheduleRun {
     for (SeenBox& box : boxes_) {
       if (box.done || (IsWindow(box.window) && IsWindowVisible(box.window))) continue;
       box.done = true;
+      if (sessionEndedAt_) continue;  // the end of the session took it
       Broke("the message \"" + Text(box.caption) + "\" went away before it was answered; " + RunState());
     }
     NoteNewBoxes();
     for (std::size_t i = 0; i < seconds_.size(); ++i) {
       if (!secondWindows_[i].empty()) continue;
-      for (HWND window : VisibleTopLevelWindows(seconds_[i].id())) secondWindows_[i] = Text(TitleOf(window));
+      for (HWND window : VisibleTopLevelWindows(seconds_[i].id())) {
+        secondWindows_[i] = Text(TitleOf(window));
+        secondShownWhileFirstRan_[i] = Running();
+      }
     }
   }
 
@@ -323,7 +328,7 @@ class ScheduleRun {
       Look();
       if (boxes_.size() != boxesBefore) return false;
       if (!IsWindow(window) || !IsWindowVisible(window)) {
-        if (completion) Broke("the completion window went away before it was answered; " + RunState());
+        if (completion && !sessionEndedAt_) Broke("the completion window went away before it was answered; " + RunState());
         return false;
       }
       std::this_thread::sleep_for(kTick);
@@ -418,12 +423,74 @@ class ScheduleRun {
       case Action::kSecondStart:
         seconds_.push_back(InstallerProcess::Start(installer_));
         secondWindows_.emplace_back();
+        secondShownWhileFirstRan_.push_back(false);
         break;
       case Action::kChangeTemporary:
       case Action::kDeleteTemporary:
         TamperWithTemporary(action == Action::kDeleteTemporary);
         break;
+      case Action::kSentClose:
+        SendCloseMessage(welcome_.window);
+        closedAtWelcome_ |= moment == Moment::kWelcome;
+        break;
+      case Action::kEndSession:
+        EndTheSession(moment);
+        break;
     }
+  }
+
+  // The installer lets the session end wherever it does not install. While it copies its thread
+  // cannot answer: the system waits (and shows the installer's reason), and the session ends once
+  // the installation has ended or failed, unless the wait ran out first.
+  void EndTheSession(Moment moment) {
+    if (moment == Moment::kCopyWaits) {
+      // Asked from a thread of its own, as the system waits for the answer: the driver goes on serving
+      // the run meanwhile, and a brief holder lets go when it means to.
+      pendingSessionEnd_ = std::make_unique<PendingSessionEnd>(PendingSessionEnd{run_->id(), SessionEndAnswer::kNoAnswer});
+      pendingSessionEndThread_ = KernelObject(CreateThread(nullptr, 0, AskToEndSession, pendingSessionEnd_.get(), 0, nullptr));
+      sessionEndedAt_ = moment;
+      return;
+    }
+    NoteSessionEnd(moment, EndSessionOf(run_->id(), ENDSESSION_LOGOFF));
+  }
+
+  void NoteSessionEnd(Moment moment, SessionEndAnswer answer) {
+    if (answer == SessionEndAnswer::kLetEnd) {
+      Note("the session ended");
+      sessionEndedAt_ = moment;
+    } else if (moment == Moment::kCopyWaits) {
+      Note("the installer did not answer the end of the session while it copied");
+      sessionEndedAt_.reset();
+    } else {
+      Broke(std::string("the installer kept the session from ending at ") + MomentName(moment));
+    }
+  }
+
+  struct PendingSessionEnd {
+    DWORD processId;
+    SessionEndAnswer answer;
+  };
+  static DWORD WINAPI AskToEndSession(void* pending) {
+    auto& asked = *static_cast<PendingSessionEnd*>(pending);
+    asked.answer = EndSessionOf(asked.processId, ENDSESSION_LOGOFF);
+    return 0;
+  }
+
+  // The code that a run ends with when the session ends at that moment.
+  platform::ExitCode ExitCodeAtSessionEnd(Moment moment) const {
+    using platform::ExitCode;
+    switch (moment) {
+      case Moment::kWelcome:
+      case Moment::kExitQuestion:
+        return ExitCode::kLeft;
+      case Moment::kMessageBox:
+        return ExitCode::kFailed;
+      case Moment::kCompletion:
+        return ExitCode::kInstalled;
+      case Moment::kCopyWaits:
+        break;
+    }
+    return Expect(schedule_).failure == Cause::kNone ? ExitCode::kInstalled : ExitCode::kFailed;
   }
 
   // Keeps trying while the copy waits for the mapped target, as a program that writes in the
@@ -467,6 +534,10 @@ class ScheduleRun {
   void Broke(const std::string& invariant) { report_.broken.push_back(invariant); }
 
   Report Finish() {
+    if (pendingSessionEndThread_) {
+      WaitForSingleObject(pendingSessionEndThread_.get(), INFINITE);
+      NoteSessionEnd(Moment::kCopyWaits, pendingSessionEnd_->answer);
+    }
     std::optional<DWORD> code = run_ ? run_->WaitForExit(milliseconds(0)) : std::nullopt;
     if (run_ && !code) {
       std::string windows;
@@ -493,7 +564,9 @@ class ScheduleRun {
     Note("the run ended with " + ExitCodeText(code));
     using platform::ExitCode;
     std::optional<ExitCode> meant;
-    if (leftByAnswer_) {
+    if (sessionEndedAt_) {
+      meant = ExitCodeAtSessionEnd(*sessionEndedAt_);
+    } else if (leftByAnswer_) {
       meant = ExitCode::kLeft;
     } else if (failureAnswered_) {
       meant = ExitCode::kFailed;
@@ -518,7 +591,10 @@ class ScheduleRun {
         return !secondWindows_[i].empty() || seconds_[i].WaitForExit(milliseconds(0)).has_value();
       });
       const std::optional<DWORD> code = seconds_[i].WaitForExit(milliseconds(0));
-      if (!secondWindows_[i].empty()) {
+      if (!secondWindows_[i].empty() && !secondShownWhileFirstRan_[i]) {
+        // It found the first gone (finished, or ended with the session) and runs as the one installer.
+        Note("the second start came up once the first had ended: \"" + secondWindows_[i] + "\"");
+      } else if (!secondWindows_[i].empty()) {
         Broke("the second start showed a window of its own: \"" + secondWindows_[i] + "\"");
       } else if (!code) {
         Broke("the second start did not end");
@@ -576,7 +652,7 @@ class ScheduleRun {
     const std::string shown = failure_ ? "\"" + Text(failure_->caption) + "\": " + Text(failure_->text) : "no message";
     if (expected.leaves || replaced == plan_.size()) {
       if (failure_) Broke("the final state calls for no message, but the run showed " + shown);
-      if (!expected.leaves && !completionSeen_) Broke("everything was installed, yet no completion window came up");
+      if (!expected.leaves && !completionSeen_ && !sessionEndedAt_) Broke("everything was installed, yet no completion window came up");
       return;
     }
     const bool heldHere = schedule_.hold.step == replaced && !schedule_.hold.brief() &&
@@ -591,6 +667,7 @@ class ScheduleRun {
       called = std::wstring(L"\"") + kHeldCaption + L"\" (70) for " + plan_[replaced].target;
       matches = failure_ && failure_->caption == kHeldCaption;
     }
+    if (!failure_ && sessionEndedAt_ == Moment::kCopyWaits) return;  // the session ended before its message came
     if (called.empty()) {
       Broke(Text(Target(replaced)) + " was not replaced, and nothing in the schedule stops its copy; the run showed " + shown);
     } else if (!matches) {
@@ -642,10 +719,15 @@ class ScheduleRun {
   POINT exitButton_{};
   std::vector<InstallerProcess> seconds_;
   std::vector<std::string> secondWindows_;
+  std::vector<bool> secondShownWhileFirstRan_;
   std::vector<SeenBox> boxes_;
   std::optional<SeenBox> failure_;
   std::vector<Moment> fired_;
   std::wstring heldTemporary_;
+  std::optional<Moment> sessionEndedAt_;  // where the session ended, if it did
+  // The end of the session asked while the copy held the installer's thread, and the thread that asks.
+  std::unique_ptr<PendingSessionEnd> pendingSessionEnd_;
+  KernelObject pendingSessionEndThread_;
   bool heldCopySeen_ = false;
   bool closedAtWelcome_ = false;
   bool ownQuestionAsked_ = false;

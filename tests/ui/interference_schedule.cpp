@@ -34,6 +34,13 @@ const char* HoldName(HoldKind kind) {
   return kNames[static_cast<std::size_t>(kind)];
 }
 
+// The session ends at the welcome window or the exit question: the installer ends without installing.
+bool SessionEndsBeforeInstalling(const Schedule& schedule) {
+  return std::any_of(schedule.events.begin(), schedule.events.end(), [](const Event& event) {
+    return event.action == Action::kEndSession && (event.moment == M::kWelcome || event.moment == M::kExitQuestion);
+  });
+}
+
 // The moments that a run of the schedule comes to, whatever its events do to it.
 std::vector<Moment> MomentsReached(const Schedule& schedule) {
   const ExpectedOutcome outcome = Expect(schedule);
@@ -89,6 +96,8 @@ const std::vector<ActionKind>& ActionKinds() {
       {Action::kSecondStart, "second start", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
       {Action::kChangeTemporary, "change the temporary file", {kCopy}, true},
       {Action::kDeleteTemporary, "delete the temporary file", {kCopy}, true},
+      {Action::kSentClose, "WM_CLOSE sent", {kWelcome, kCopy, kQuestion, kMessage}, false},
+      {Action::kEndSession, "end of the session", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
   };
   return kinds;
 }
@@ -141,7 +150,7 @@ Schedule DrawSchedule(std::uint64_t seed) {
 }
 
 ExpectedOutcome Expect(const Schedule& schedule) {
-  if (schedule.path == UserPath::kExitYes) return {true, 0, Cause::kNone};
+  if (schedule.path == UserPath::kExitYes || SessionEndsBeforeInstalling(schedule)) return {true, 0, Cause::kNone};
   const std::size_t steps = schedule.set().plan.size();
   for (std::size_t step = 0; step < steps; ++step) {
     if (schedule.changedSource == step) return {false, step, Cause::kChangedSource};
