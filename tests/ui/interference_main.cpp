@@ -101,10 +101,18 @@ int wmain(int argc, wchar_t** argv) {
   const bool verbose = !Setting(L"INTERFERENCE_VERBOSE").empty();
   int passed = 0;
   int failed = 0;
+  int notRun = 0;
   for (const std::uint64_t seed : seeds) {
     const Schedule schedule = DrawSchedule(seed);
     const Report report = RunSchedule(schedule, setup);
-    if (report.broken.empty()) {
+    if (report.broken.empty() && !report.notRun.empty()) {
+      // Nothing broke, but not all of it was tried: no pass.
+      ++notRun;
+      if (verbose) PrintReport(schedule, report);
+      std::printf("seed %llu: not run in full:", static_cast<unsigned long long>(seed));
+      for (const std::string& event : report.notRun) std::printf(" %s;", event.c_str());
+      std::printf("\n");
+    } else if (report.broken.empty()) {
       ++passed;
       if (verbose) PrintReport(schedule, report);
       std::printf("seed %llu: passed\n", static_cast<unsigned long long>(seed));
@@ -114,6 +122,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::fflush(stdout);
   }
+  if (notRun > 0) std::printf("interference: %d not run in full, neither passed nor failed\n", notRun);
   std::printf("interference: %d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

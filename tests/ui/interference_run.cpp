@@ -382,10 +382,38 @@ class ScheduleRun {
         Note(std::string("left out (awaits its mend, INTERFERENCE_PENDING=") + awaited->id + "): " + kind.name);
         continue;
       }
-      Note(std::string("at ") + MomentName(moment) + ": " + kind.name);
+      const std::string what = std::string("at ") + MomentName(moment) + ": " + kind.name;
+      if (!Reaches(event.action)) {
+        Note(std::string("not run, the installer is not in front: ") + kind.name);
+        report_.notRun.push_back(what);
+        continue;
+      }
+      Note(what);
       Do(event.action, moment);
     }
     fired_.push_back(moment);
+  }
+
+  // Keys go to the foreground window and a click to the window under the mouse, whoever's it is: the
+  // installer's must be there for the event to act on it. Messages reach its window wherever it is,
+  // and the click beside the windows is meant for another.
+  bool Reaches(Action action) const {
+    const auto installers = [&](HWND window) {
+      DWORD process = 0;
+      GetWindowThreadProcessId(window, &process);
+      return window != nullptr && process == run_->id();
+    };
+    switch (action) {
+      case Action::kAltF4:
+      case Action::kEnter:
+      case Action::kSpace:
+      case Action::kEscape:
+        return installers(GetForegroundWindow());
+      case Action::kClickOnWindow:
+        return installers(GetForegroundWindow()) && installers(GetAncestor(WindowFromPoint(exitButton_), GA_ROOT));
+      default:
+        return true;
+    }
   }
 
   void Do(Action action, Moment moment) {
