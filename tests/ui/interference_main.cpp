@@ -31,10 +31,11 @@ std::vector<std::uint64_t> SeedRange(const std::string& text) {
 
 // The fixed set of every run, within the few minutes that a layer may take: the first seeds, and
 // seeds from wider hunts whose schedules are rare among them (a close request while a failure is
-// shown: about one in sixty).
+// shown: about one in sixty; the end of the session at the exit question, the failure message and
+// the completion window: 74, 100, 43).
 std::vector<std::uint64_t> DefaultSeeds() {
   std::vector<std::uint64_t> seeds = SeedRange("38");
-  seeds.insert(seeds.end(), {107, 166});
+  seeds.insert(seeds.end(), {107, 166, 74, 100, 43});
   return seeds;
 }
 
