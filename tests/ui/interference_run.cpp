@@ -221,6 +221,11 @@ class ScheduleRun {
       Look();
       if (done()) return true;
       if (!Running()) return false;
+      if (SessionOver()) {
+        // The user's session is gone: nobody answers a window any more, and the run must end by itself.
+        std::this_thread::sleep_for(kTick);
+        continue;
+      }
       if (SeenBox* box = TopOpenBox()) {
         HandleBox(*box);
         continue;
@@ -337,7 +342,7 @@ class ScheduleRun {
   }
 
   void HandleBox(SeenBox& box) {
-    if (!Read(box.window, false) || box.done) return;
+    if (!Read(box.window, false) || box.done || SessionOver()) return;
     int answer = IDOK;
     std::string said = "OK";
     if (box.exitQuestion) {
@@ -362,7 +367,7 @@ class ScheduleRun {
       Note("completion window");
       Fire(Moment::kCompletion);
     }
-    if (!Read(completion, true)) return;
+    if (SessionOver() || !Read(completion, true)) return;
     const HWND finish = FinishButton(completion);
     if (finish == nullptr) {
       Broke("the completion window has no finish button");
@@ -502,6 +507,13 @@ class ScheduleRun {
     auto& asked = *static_cast<PendingSessionEnd*>(pending);
     asked.answer = EndSessionOf(asked.processId, ENDSESSION_LOGOFF);
     return 0;
+  }
+
+  bool SessionOver() const {
+    if (!sessionEndedAt_) return false;
+    if (!pendingSessionEndThread_) return true;
+    return WaitForSingleObject(pendingSessionEndThread_.get(), 0) == WAIT_OBJECT_0 &&
+           pendingSessionEnd_->answer == SessionEndAnswer::kLetEnd;
   }
 
   // The code that a run ends with when the session ends at that moment.
