@@ -47,8 +47,8 @@ HWND FindShownFormOfAnotherInstaller() {
   return nullptr;
 }
 
-FormClass::FormClass(HINSTANCE instance, platform::Services& services)
-    : class_(Register(instance)), services_(services) {}
+FormClass::FormClass(HINSTANCE instance, platform::Services& services, SessionEnd& sessionEnd)
+    : class_(Register(instance)), services_(services), sessionEnd_(sessionEnd) {}
 
 WindowClass FormClass::Register(HINSTANCE instance) {
   WNDCLASSEXW windowClass = {};
@@ -69,7 +69,10 @@ bool FormClass::IsForm(HWND window) const {
 }
 
 FormWindow::FormWindow(const FormClass& formClass, const FormLayout& layout, FormEvents& events)
-    : instance_(formClass.instance()), services_(formClass.services()), events_(events) {
+    : instance_(formClass.instance()),
+      services_(formClass.services()),
+      sessionEnd_(formClass.sessionEnd()),
+      events_(events) {
   // Created at its size for the DPI that a window of this process gets; sized again only where the
   // window turns out to have another.
   const int expectedDpi = ProcessDpi();
@@ -330,6 +333,13 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_CLOSE:
       events_.OnCloseRequest();
+      return 0;
+    // Every top-level window of the program hears of the end of the session, shown or hidden, and a
+    // form disabled by a message box too: whichever hears first answers for the run.
+    case WM_QUERYENDSESSION:
+      return sessionEnd_.MayEnd() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      if (wParam) sessionEnd_.Ending();
       return 0;
     case WM_ACTIVATE:
       // As a dialog does: the focus leaves with the form (a message box, another program) and comes back to the

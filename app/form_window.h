@@ -8,6 +8,7 @@
 
 #include "app/fonts.h"
 #include "app/layout.h"
+#include "app/session_end.h"
 #include "app/win_handles.h"
 #include "platform/services.h"
 
@@ -24,13 +25,15 @@ class FormEvents {
   ~FormEvents() = default;
 };
 
-// The window class that both forms share, and the services that report what their steps fail to handle.
+// The window class that both forms share, the services that report what their steps fail to handle,
+// and the run's answer to the end of the session, which every form gives alike.
 class FormClass {
  public:
-  FormClass(HINSTANCE instance, platform::Services& services);
+  FormClass(HINSTANCE instance, platform::Services& services, SessionEnd& sessionEnd);
   HINSTANCE instance() const { return class_.instance(); }
   LPCWSTR name() const { return class_.name(); }
   platform::Services& services() const { return services_; }
+  SessionEnd& sessionEnd() const { return sessionEnd_; }
   bool IsForm(HWND window) const;
 
  private:
@@ -38,6 +41,7 @@ class FormClass {
 
   WindowClass class_;
   platform::Services& services_;
+  SessionEnd& sessionEnd_;
 };
 
 // A shown form of another installer process on this desktop; nullptr when there is none.
@@ -117,6 +121,7 @@ class FormWindow {
 
   HINSTANCE instance_;
   platform::Services& services_;
+  SessionEnd& sessionEnd_;
   FormEvents& events_;
   int dpi_ = 0;
   Font regular_;

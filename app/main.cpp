@@ -6,7 +6,9 @@
 #include "app/form_window.h"
 #include "app/ghosting.h"
 #include "app/message_loop.h"
+#include "app/one_box_at_a_time.h"
 #include "app/second_start.h"
+#include "app/session_end.h"
 #include "app/resources/resource_ids.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
@@ -47,21 +49,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform::TimingMark("DLL search restricted, system DLLs preloaded");
   // Before any window or change: one installer at a time on the machine. The mark stays this
   // process's until it ends.
-  const platform::RunningInstallerMark mark = platform::RunningInstallerMark::Take();
+  platform::RunningInstallerMark mark = platform::RunningInstallerMark::Take();
   app::DisableWindowGhosting();
   RegisterControlClasses();
   platform::TimingMark("common controls loaded");
 
   platform::Win32MessageBoxes messages(build_settings::kAppTitle);
   platform::Win32Program program(build_settings::kAppTitle, IDR_RELEASE_LIST);
+  app::SessionEnd sessionEnd(program);
+  app::StagedMessageBoxes stagedMessages(messages, sessionEnd);
+  app::OneBoxAtATime oneBox(stagedMessages);
   platform::Win32FileSystem files;
   platform::Win32CodePage codePage;
-  platform::Services services{messages, program, files, codePage};
+  platform::Services services{oneBox, program, files, codePage};
   regedit::Win32Registry registry;
 
   install::RunGuarded(services, [&] {
-    if (mark.heldByAnother()) app::GiveWayToRunningInstaller(services);
-    const app::FormClass forms(instance, services);
+    if (mark.heldByAnother()) app::GiveWayToRunningInstaller(services, mark);
+    const app::FormClass forms(instance, services, sessionEnd);
     app::WelcomeWindow welcome(forms, services, registry);
     // Every message of the program speaks for the welcome window: the version, the exit question and
     // the installation's messages, which come while it is still on screen.

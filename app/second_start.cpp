@@ -4,7 +4,7 @@
 
 #include "app/form_window.h"
 #include "install/messages.h"
-#include "platform/running_installer_win.h"
+#include "app/test_pause.h"
 
 namespace app {
 namespace {
@@ -25,13 +25,24 @@ HWND AwaitShownForm() {
 
 }  // namespace
 
-void GiveWayToRunningInstaller(platform::Services& services) {
-  if (!platform::MarkHolderRunsInThisSession(kSessionMarkPatienceMs)) {
+void GiveWayToRunningInstaller(platform::Services& services, platform::RunningInstallerMark& mark) {
+  PauseForTestBetweenMarkLooks();
+  const bool inThisSession = platform::MarkHolderRunsInThisSession(kSessionMarkPatienceMs);
+  if (inThisSession) {
+    if (const HWND form = AwaitShownForm()) {
+      // The message box that it has open takes the user's answer, not the window that the box disables.
+      SetForegroundWindow(GetLastActivePopup(form));
+      services.program.EndProgram(platform::ExitCode::kAlreadyRunning);
+    }
+  }
+  // No mark of this session, or no window: the holder may have ended since the machine's mark was
+  // seen held, and then no installer runs anywhere. The mark is looked at again before this start
+  // claims another session or gives way to a window that is gone.
+  mark = platform::RunningInstallerMark::Take();
+  if (!mark.heldByAnother()) return;
+  if (!inThisSession) {
     const install::Message message = install::RunningElsewhereMessage();
     services.messages.ShowMessage(message.text, message.flags, message.caption);
-  } else if (const HWND form = AwaitShownForm()) {
-    // The message box that it has open takes the user's answer, not the window that the box disables.
-    SetForegroundWindow(GetLastActivePopup(form));
   }
   services.program.EndProgram(platform::ExitCode::kAlreadyRunning);
 }

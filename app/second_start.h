@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/running_installer_win.h"
 #include "platform/services.h"
 
 namespace app {
@@ -7,7 +8,9 @@ namespace app {
 // A start of the installer while another one holds the mark of the running installer: in this
 // session it brings the running one's window, or the message box it has open, to the front; in
 // another session it says so in a message box. Either way it ends with ExitCode::kAlreadyRunning,
-// having opened no window of its own and changed nothing.
-[[noreturn]] void GiveWayToRunningInstaller(platform::Services& services);
+// having opened no window of its own and changed nothing. The one exception: when the other has
+// ended meanwhile, between this start's look at the machine's mark and its look for the session's,
+// this start takes the mark and returns to run as the one installer.
+void GiveWayToRunningInstaller(platform::Services& services, platform::RunningInstallerMark& mark);
 
 }  // namespace app

@@ -144,7 +144,9 @@ void WelcomeWindow::HandOverToInstallation() {
   if (!InstallationStarted()) {
     platform::TimingMark("install clicked");
     completion_ = std::make_unique<CompletionWindow>(formClass_, services_.program);
+    formClass_.sessionEnd().BeginInstalling(handle());
     install::RunInstallation(*completion_, services_, registry_);
+    formClass_.sessionEnd().Installed();
     platform::TimingMark("result shown, installation over");
   }
   // What the user typed or clicked while the installation held the thread was meant for this window, not

@@ -14,12 +14,21 @@ struct MessageRange {
   UINT last;
 };
 
-// What the keyboard and the mouse put into a thread's queue; the mouse over the title bar, the
-// frame and the close box gives the non-client messages.
+// Messages newer than the Windows XP headers that the program is compiled with.
+constexpr UINT kMouseHorizontalWheel = 0x020E;  // WM_MOUSEHWHEEL, Vista
+constexpr UINT kGesture = 0x0119;               // WM_GESTURE, Windows 7
+constexpr UINT kTouch = 0x0240;                 // WM_TOUCH, Windows 7
+constexpr UINT kLastPointer = 0x0253;           // WM_POINTERROUTEDRELEASED, the last of WM_POINTER*, Windows 8
+
+// What the keyboard, the mouse, a pen and a finger put into a thread's queue; the mouse over the
+// title bar, the frame and the close box gives the non-client messages. A tap on a button arrives
+// as pointer or touch messages that the window turns into a click when it handles them.
 constexpr MessageRange kInputMessages[] = {
     {WM_KEYFIRST, WM_KEYLAST},
-    {WM_MOUSEFIRST, WM_MOUSELAST},
+    {WM_MOUSEFIRST, kMouseHorizontalWheel},
     {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+    {kGesture, kGesture},
+    {kTouch, kLastPointer},  // WM_TOUCH, then WM_NCPOINTER* and WM_POINTER*
 };
 
 // The message loop of a box ends the box when it retrieves a WM_QUIT. While this thread's boxes are

@@ -15,6 +15,8 @@
 namespace platform::system_functions {
 
 static_assert(std::is_same_v<DisableProcessWindowsGhosting, decltype(&::DisableProcessWindowsGhosting)>);
+static_assert(std::is_same_v<ShutdownBlockReasonCreate, decltype(&::ShutdownBlockReasonCreate)>);
+static_assert(std::is_same_v<ShutdownBlockReasonDestroy, decltype(&::ShutdownBlockReasonDestroy)>);
 static_assert(std::is_same_v<SetDefaultDllDirectories, decltype(&::SetDefaultDllDirectories)>);
 static_assert(std::is_same_v<SetDllDirectoryW, decltype(&::SetDllDirectoryW)>);
 static_assert(std::is_same_v<InitCommonControlsEx, decltype(&::InitCommonControlsEx)>);

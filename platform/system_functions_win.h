@@ -12,6 +12,8 @@
 namespace platform::system_functions {
 
 using DisableProcessWindowsGhosting = void(WINAPI*)();                    // user32
+using ShutdownBlockReasonCreate = BOOL(WINAPI*)(HWND, LPCWSTR);          // user32, Windows Vista
+using ShutdownBlockReasonDestroy = BOOL(WINAPI*)(HWND);                   // user32, Windows Vista
 using SetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);                    // kernel32, Windows 8 (7 with KB2533623)
 using SetDllDirectoryW = BOOL(WINAPI*)(LPCWSTR);                          // kernel32, Windows XP SP1
 using InitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);  // comctl32, loaded at run time

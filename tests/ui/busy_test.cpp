@@ -52,6 +52,8 @@ struct Request {
 };
 
 void SendClose(HWND welcome, POINT) { CloseByMessage(welcome); }
+// Sent, not posted: it runs at the first read of the queue after the copy, before any input.
+void SendCloseNow(HWND welcome, POINT) { SendCloseMessage(welcome); }
 // Another program tells the installer's thread to quit; the code it gives is none of the installer's.
 void PostQuit(HWND welcome, POINT) { PostQuitToThreadOf(welcome, 7); }
 void UseCloseBox(HWND welcome, POINT) { CloseBySystemMenu(welcome); }
@@ -67,6 +69,7 @@ void ClickExitButton(HWND, POINT exitButton) { ClickAt(exitButton); }
 // A WM_QUIT ends any message box whose loop retrieves it, one queued during the copy included.
 const Request kCloseRequests[] = {
     {"CloseMessage", SendClose},
+    {"SentCloseMessage", SendCloseNow},
     {"CloseBox", UseCloseBox},
     {"QuitMessage", PostQuit},
 };
@@ -337,6 +340,26 @@ TEST_F(RunningInstallerMarkTest, StartWhileAnotherSessionInstallsSaysSoAndChange
     EXPECT_EQ(ReadWholeFile(host_->HostFile(name)), HostState::EnglishContent(name)) << "changed: " << name.c_str();
   }
   EXPECT_FALSE(HasTemporaryFiles(host_->ProgramsFolder()));
+}
+
+// The first installer ends just after a second start found the machine's mark held, before the second
+// looked for the mark of its session: the test build of the second waits there until the first is
+// gone. No installer runs in another session, so the second takes the mark and runs.
+TEST_F(RunningInstallerMarkTest, SecondStartBesideAnEndingFirstTakesTheMarkAndRuns) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  const KernelObject machineMarkSeen(CreateEventW(nullptr, TRUE, FALSE, L"merako8-cestina-test-machine-mark-seen"));
+  const KernelObject goOn(CreateEventW(nullptr, TRUE, FALSE, L"merako8-cestina-test-go-on"));
+  ASSERT_TRUE(machineMarkSeen && goOn);
+  InstallerProcess second = InstallerProcess::Start(BesideInstaller(L"installer_pausing_between_mark_looks.exe"));
+  ASSERT_EQ(WaitForSingleObject(machineMarkSeen.get(), static_cast<DWORD>(kPatience.count())), WAIT_OBJECT_0)
+      << "the second start did not find the mark held";
+  installer_->Kill();
+  SetEvent(goOn.get());
+  installer_.emplace(std::move(second));
+
+  const HWND shown = WaitForWindowOfRun([](HWND window) { return IsWindowVisible(window) != FALSE; });
+  ASSERT_NE(shown, nullptr) << "the second start showed nothing, " << RunState();
+  EXPECT_EQ(TitleOf(shown), L"Vítejte") << "the second start did not run";
 }
 
 // An installer that was ended from outside leaves the mark abandoned (here another handle keeps it in

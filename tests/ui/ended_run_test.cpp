@@ -9,6 +9,7 @@
 
 #include "platform/services.h"
 #include "tests/ui/installer_test.h"
+#include "tests/ui/wine_log.h"
 
 namespace ui_test {
 namespace {
@@ -78,6 +79,27 @@ TEST_F(EndedRunTest, RunEndedMidCopyLeavesTheLibraryWholeAndTheNextRunNoTemporar
   EXPECT_EQ(ReadWholeFile(host_->HostFile(kStalledHostFile)), HostState::MediaContent(L"dll\\810\\MainTextEN.dll"));
   Click(FindControl(completion, L"Button", L"&Dokončit"));
   EXPECT_EQ(WatchUntilExit({completion}).exitCode, static_cast<DWORD>(platform::ExitCode::kInstalled));
+}
+
+// The end of the session comes while the installer reads a file from a slow CD. Its thread cannot
+// answer, so Windows waits and shows the reason that the installer gave before the first file was
+// read, and lets the user end it anyway. Wine shows no reasons; its log shows the reason set and
+// not yet lifted.
+TEST_F(EndedRunTest, SessionEndDuringTheCopyFindsTheReasonSetAndNoAnswer) {
+  const std::optional<std::wstring> stallingMedia = StallingMedia();
+  if (!stallingMedia) GTEST_SKIP() << "no stalling media: UI_TESTS_STALLING_MEDIA is not set";
+  ASSERT_NO_FATAL_FAILURE(LaunchFrom(StallingInstaller(*stallingMedia)));
+  const DWORD windowThread = GetWindowThreadProcessId(welcome_.window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Install());
+  ASSERT_TRUE(WaitFor([&] { return !OtherFilesIn(host_->ProgramsFolder()).empty(); })) << "the copy did not start";
+
+  EXPECT_EQ(EndSessionOf(installer_->id(), ENDSESSION_LOGOFF), SessionEndAnswer::kNoAnswer);
+  EXPECT_FALSE(installer_->WaitForExit(std::chrono::milliseconds(0))) << "the installer ended mid-copy";
+  if (const std::optional<std::wstring> log = ScriptSetting(L"UI_TESTS_WINE_LOG")) {
+    EXPECT_EQ(StubCallsOf(*log, windowThread), (std::vector<std::string>{"win:DisableProcessWindowsGhosting",
+                                                                          "graphics:ShutdownBlockReasonCreate"}));
+  }
+  installer_->Kill();
 }
 
 }  // namespace

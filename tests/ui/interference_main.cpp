@@ -31,10 +31,11 @@ std::vector<std::uint64_t> SeedRange(const std::string& text) {
 
 // The fixed set of every run, within the few minutes that a layer may take: the first seeds, and
 // seeds from wider hunts whose schedules are rare among them (a close request while a failure is
-// shown: about one in sixty).
+// shown: about one in sixty; the end of the session at the exit question, the failure message and
+// the completion window: 74, 100, 43).
 std::vector<std::uint64_t> DefaultSeeds() {
   std::vector<std::uint64_t> seeds = SeedRange("38");
-  seeds.insert(seeds.end(), {107, 166});
+  seeds.insert(seeds.end(), {107, 166, 74, 100, 43});
   return seeds;
 }
 
@@ -101,10 +102,18 @@ int wmain(int argc, wchar_t** argv) {
   const bool verbose = !Setting(L"INTERFERENCE_VERBOSE").empty();
   int passed = 0;
   int failed = 0;
+  int notRun = 0;
   for (const std::uint64_t seed : seeds) {
     const Schedule schedule = DrawSchedule(seed);
     const Report report = RunSchedule(schedule, setup);
-    if (report.broken.empty()) {
+    if (report.broken.empty() && !report.notRun.empty()) {
+      // Nothing broke, but not all of it was tried: no pass.
+      ++notRun;
+      if (verbose) PrintReport(schedule, report);
+      std::printf("seed %llu: not run in full:", static_cast<unsigned long long>(seed));
+      for (const std::string& event : report.notRun) std::printf(" %s;", event.c_str());
+      std::printf("\n");
+    } else if (report.broken.empty()) {
       ++passed;
       if (verbose) PrintReport(schedule, report);
       std::printf("seed %llu: passed\n", static_cast<unsigned long long>(seed));
@@ -114,6 +123,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::fflush(stdout);
   }
+  if (notRun > 0) std::printf("interference: %d not run in full, neither passed nor failed\n", notRun);
   std::printf("interference: %d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

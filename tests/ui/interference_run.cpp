@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -220,6 +221,11 @@ class ScheduleRun {
       Look();
       if (done()) return true;
       if (!Running()) return false;
+      if (SessionOver()) {
+        // The user's session is gone: nobody answers a window any more, and the run must end by itself.
+        std::this_thread::sleep_for(kTick);
+        continue;
+      }
       if (SeenBox* box = TopOpenBox()) {
         HandleBox(*box);
         continue;
@@ -246,12 +252,16 @@ class ScheduleRun {
     for (SeenBox& box : boxes_) {
       if (box.done || (IsWindow(box.window) && IsWindowVisible(box.window))) continue;
       box.done = true;
+      if (sessionEndedAt_) continue;  // the end of the session took it
       Broke("the message \"" + Text(box.caption) + "\" went away before it was answered; " + RunState());
     }
     NoteNewBoxes();
     for (std::size_t i = 0; i < seconds_.size(); ++i) {
       if (!secondWindows_[i].empty()) continue;
-      for (HWND window : VisibleTopLevelWindows(seconds_[i].id())) secondWindows_[i] = Text(TitleOf(window));
+      for (HWND window : VisibleTopLevelWindows(seconds_[i].id())) {
+        secondWindows_[i] = Text(TitleOf(window));
+        secondShownWhileFirstRan_[i] = Running();
+      }
     }
   }
 
@@ -323,7 +333,7 @@ class ScheduleRun {
       Look();
       if (boxes_.size() != boxesBefore) return false;
       if (!IsWindow(window) || !IsWindowVisible(window)) {
-        if (completion) Broke("the completion window went away before it was answered; " + RunState());
+        if (completion && !sessionEndedAt_) Broke("the completion window went away before it was answered; " + RunState());
         return false;
       }
       std::this_thread::sleep_for(kTick);
@@ -332,7 +342,7 @@ class ScheduleRun {
   }
 
   void HandleBox(SeenBox& box) {
-    if (!Read(box.window, false) || box.done) return;
+    if (!Read(box.window, false) || box.done || SessionOver()) return;
     int answer = IDOK;
     std::string said = "OK";
     if (box.exitQuestion) {
@@ -357,7 +367,7 @@ class ScheduleRun {
       Note("completion window");
       Fire(Moment::kCompletion);
     }
-    if (!Read(completion, true)) return;
+    if (SessionOver() || !Read(completion, true)) return;
     const HWND finish = FinishButton(completion);
     if (finish == nullptr) {
       Broke("the completion window has no finish button");
@@ -377,10 +387,38 @@ class ScheduleRun {
         Note(std::string("left out (awaits its mend, INTERFERENCE_PENDING=") + awaited->id + "): " + kind.name);
         continue;
       }
-      Note(std::string("at ") + MomentName(moment) + ": " + kind.name);
+      const std::string what = std::string("at ") + MomentName(moment) + ": " + kind.name;
+      if (!Reaches(event.action)) {
+        Note(std::string("not run, the installer is not in front: ") + kind.name);
+        report_.notRun.push_back(what);
+        continue;
+      }
+      Note(what);
       Do(event.action, moment);
     }
     fired_.push_back(moment);
+  }
+
+  // Keys go to the foreground window and a click to the window under the mouse, whoever's it is: the
+  // installer's must be there for the event to act on it. Messages reach its window wherever it is,
+  // and the click beside the windows is meant for another.
+  bool Reaches(Action action) const {
+    const auto installers = [&](HWND window) {
+      DWORD process = 0;
+      GetWindowThreadProcessId(window, &process);
+      return window != nullptr && process == run_->id();
+    };
+    switch (action) {
+      case Action::kAltF4:
+      case Action::kEnter:
+      case Action::kSpace:
+      case Action::kEscape:
+        return installers(GetForegroundWindow());
+      case Action::kClickOnWindow:
+        return installers(GetForegroundWindow()) && installers(GetAncestor(WindowFromPoint(exitButton_), GA_ROOT));
+      default:
+        return true;
+    }
   }
 
   void Do(Action action, Moment moment) {
@@ -418,12 +456,81 @@ class ScheduleRun {
       case Action::kSecondStart:
         seconds_.push_back(InstallerProcess::Start(installer_));
         secondWindows_.emplace_back();
+        secondShownWhileFirstRan_.push_back(false);
         break;
       case Action::kChangeTemporary:
       case Action::kDeleteTemporary:
         TamperWithTemporary(action == Action::kDeleteTemporary);
         break;
+      case Action::kSentClose:
+        SendCloseMessage(welcome_.window);
+        closedAtWelcome_ |= moment == Moment::kWelcome;
+        break;
+      case Action::kEndSession:
+        EndTheSession(moment);
+        break;
     }
+  }
+
+  // The installer lets the session end wherever it does not install. While it copies its thread
+  // cannot answer: the system waits (and shows the installer's reason), and the session ends once
+  // the installation has ended or failed, unless the wait ran out first.
+  void EndTheSession(Moment moment) {
+    if (moment == Moment::kCopyWaits) {
+      // Asked from a thread of its own, as the system waits for the answer: the driver goes on serving
+      // the run meanwhile, and a brief holder lets go when it means to.
+      pendingSessionEnd_ = std::make_unique<PendingSessionEnd>(PendingSessionEnd{run_->id(), SessionEndAnswer::kNoAnswer});
+      pendingSessionEndThread_ = KernelObject(CreateThread(nullptr, 0, AskToEndSession, pendingSessionEnd_.get(), 0, nullptr));
+      sessionEndedAt_ = moment;
+      return;
+    }
+    NoteSessionEnd(moment, EndSessionOf(run_->id(), ENDSESSION_LOGOFF));
+  }
+
+  void NoteSessionEnd(Moment moment, SessionEndAnswer answer) {
+    if (answer == SessionEndAnswer::kLetEnd) {
+      Note("the session ended");
+      sessionEndedAt_ = moment;
+    } else if (moment == Moment::kCopyWaits) {
+      Note("the installer did not answer the end of the session while it copied");
+      sessionEndedAt_.reset();
+    } else {
+      Broke(std::string("the installer kept the session from ending at ") + MomentName(moment));
+    }
+  }
+
+  struct PendingSessionEnd {
+    DWORD processId;
+    SessionEndAnswer answer;
+  };
+  static DWORD WINAPI AskToEndSession(void* pending) {
+    auto& asked = *static_cast<PendingSessionEnd*>(pending);
+    asked.answer = EndSessionOf(asked.processId, ENDSESSION_LOGOFF);
+    return 0;
+  }
+
+  bool SessionOver() const {
+    if (!sessionEndedAt_) return false;
+    if (!pendingSessionEndThread_) return true;
+    return WaitForSingleObject(pendingSessionEndThread_.get(), 0) == WAIT_OBJECT_0 &&
+           pendingSessionEnd_->answer == SessionEndAnswer::kLetEnd;
+  }
+
+  // The code that a run ends with when the session ends at that moment.
+  platform::ExitCode ExitCodeAtSessionEnd(Moment moment) const {
+    using platform::ExitCode;
+    switch (moment) {
+      case Moment::kWelcome:
+      case Moment::kExitQuestion:
+        return ExitCode::kLeft;
+      case Moment::kMessageBox:
+        return ExitCode::kFailed;
+      case Moment::kCompletion:
+        return ExitCode::kInstalled;
+      case Moment::kCopyWaits:
+        break;
+    }
+    return Expect(schedule_).failure == Cause::kNone ? ExitCode::kInstalled : ExitCode::kFailed;
   }
 
   // Keeps trying while the copy waits for the mapped target, as a program that writes in the
@@ -467,6 +574,10 @@ class ScheduleRun {
   void Broke(const std::string& invariant) { report_.broken.push_back(invariant); }
 
   Report Finish() {
+    if (pendingSessionEndThread_) {
+      WaitForSingleObject(pendingSessionEndThread_.get(), INFINITE);
+      NoteSessionEnd(Moment::kCopyWaits, pendingSessionEnd_->answer);
+    }
     std::optional<DWORD> code = run_ ? run_->WaitForExit(milliseconds(0)) : std::nullopt;
     if (run_ && !code) {
       std::string windows;
@@ -493,7 +604,9 @@ class ScheduleRun {
     Note("the run ended with " + ExitCodeText(code));
     using platform::ExitCode;
     std::optional<ExitCode> meant;
-    if (leftByAnswer_) {
+    if (sessionEndedAt_) {
+      meant = ExitCodeAtSessionEnd(*sessionEndedAt_);
+    } else if (leftByAnswer_) {
       meant = ExitCode::kLeft;
     } else if (failureAnswered_) {
       meant = ExitCode::kFailed;
@@ -518,7 +631,10 @@ class ScheduleRun {
         return !secondWindows_[i].empty() || seconds_[i].WaitForExit(milliseconds(0)).has_value();
       });
       const std::optional<DWORD> code = seconds_[i].WaitForExit(milliseconds(0));
-      if (!secondWindows_[i].empty()) {
+      if (!secondWindows_[i].empty() && !secondShownWhileFirstRan_[i]) {
+        // It found the first gone (finished, or ended with the session) and runs as the one installer.
+        Note("the second start came up once the first had ended: \"" + secondWindows_[i] + "\"");
+      } else if (!secondWindows_[i].empty()) {
         Broke("the second start showed a window of its own: \"" + secondWindows_[i] + "\"");
       } else if (!code) {
         Broke("the second start did not end");
@@ -576,7 +692,7 @@ class ScheduleRun {
     const std::string shown = failure_ ? "\"" + Text(failure_->caption) + "\": " + Text(failure_->text) : "no message";
     if (expected.leaves || replaced == plan_.size()) {
       if (failure_) Broke("the final state calls for no message, but the run showed " + shown);
-      if (!expected.leaves && !completionSeen_) Broke("everything was installed, yet no completion window came up");
+      if (!expected.leaves && !completionSeen_ && !sessionEndedAt_) Broke("everything was installed, yet no completion window came up");
       return;
     }
     std::wstring called;
@@ -588,6 +704,7 @@ class ScheduleRun {
       called = std::wstring(L"\"") + kHeldCaption + L"\" (70) for " + plan_[expected.failingStep].target;
       matches = failure_ && failure_->caption == kHeldCaption;
     }
+    if (!failure_ && sessionEndedAt_ == Moment::kCopyWaits) return;  // the session ended before its message came
     if (called.empty()) {
       Broke(Text(Target(replaced)) + " was not replaced, and nothing in the schedule stops the renames; the run showed " + shown);
     } else if (!matches) {
@@ -639,10 +756,15 @@ class ScheduleRun {
   POINT exitButton_{};
   std::vector<InstallerProcess> seconds_;
   std::vector<std::string> secondWindows_;
+  std::vector<bool> secondShownWhileFirstRan_;
   std::vector<SeenBox> boxes_;
   std::optional<SeenBox> failure_;
   std::vector<Moment> fired_;
   std::wstring heldTemporary_;
+  std::optional<Moment> sessionEndedAt_;  // where the session ended, if it did
+  // The end of the session asked while the copy held the installer's thread, and the thread that asks.
+  std::unique_ptr<PendingSessionEnd> pendingSessionEnd_;
+  KernelObject pendingSessionEndThread_;
   bool heldCopySeen_ = false;
   bool closedAtWelcome_ = false;
   bool ownQuestionAsked_ = false;

@@ -21,6 +21,7 @@ struct Setup {
 struct Report {
   std::vector<std::string> happened;
   std::vector<std::string> broken;
+  std::vector<std::string> notRun;  // events that could not reach the installer, so tested nothing
 };
 
 // Builds the host and media the schedule names, runs the installer through it as a user answering

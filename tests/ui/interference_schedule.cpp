@@ -44,6 +44,13 @@ bool CopyWaitsForTheHolder(const Schedule& schedule, const ExpectedOutcome& outc
   return schedule.hold.step <= lastRead;
 }
 
+// The session ends at the welcome window or the exit question: the installer ends without installing.
+bool SessionEndsBeforeInstalling(const Schedule& schedule) {
+  return std::any_of(schedule.events.begin(), schedule.events.end(), [](const Event& event) {
+    return event.action == Action::kEndSession && (event.moment == M::kWelcome || event.moment == M::kExitQuestion);
+  });
+}
+
 // The moments that a run of the schedule comes to, whatever its events do to it.
 std::vector<Moment> MomentsReached(const Schedule& schedule) {
   const ExpectedOutcome outcome = Expect(schedule);
@@ -61,14 +68,20 @@ bool CanHappen(const ActionKind& kind, Moment moment, const Schedule& schedule, 
          std::find(reached.begin(), reached.end(), moment) != reached.end();
 }
 
-// An event at a moment that the run reaches; half of them, where there is one, while the copy
-// waits for the holder: that is where other programs' actions found most faults.
-Event DrawEvent(SeededChoices& choices, const Schedule& schedule) {
+// The kinds of event of the first hunts, which lead the table. Kinds added later are drawn after
+// everything else of a schedule, so that each seed keeps the schedule it had before they came, and
+// the seeds that found faults still show them.
+constexpr std::size_t kKindsOfTheFirstHunts = 12;
+
+// An event of the kinds from `first` to `last` (excluded) at a moment that the run reaches; half of
+// them, where there is one, while the copy waits for the holder: that is where other programs'
+// actions found most faults.
+Event DrawEvent(SeededChoices& choices, const Schedule& schedule, std::size_t first, std::size_t last) {
   const std::vector<Moment> reached = MomentsReached(schedule);
   const bool copyReached = std::find(reached.begin(), reached.end(), M::kCopyWaits) != reached.end();
   const bool duringCopy = copyReached && choices.Below(2) == 0;
   for (;;) {
-    const ActionKind& kind = ActionKinds()[choices.Below(ActionKinds().size())];
+    const ActionKind& kind = ActionKinds()[first + choices.Below(last - first)];
     const Moment moment = duringCopy ? M::kCopyWaits : kind.moments[choices.Below(kind.moments.size())];
     if (CanHappen(kind, moment, schedule, reached)) return {moment, kind.action};
   }
@@ -99,6 +112,9 @@ const std::vector<ActionKind>& ActionKinds() {
       {Action::kSecondStart, "second start", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
       {Action::kChangeTemporary, "change the temporary file", {kCopy}, true},
       {Action::kDeleteTemporary, "delete the temporary file", {kCopy}, true},
+      // Added after the first hunts (kKindsOfTheFirstHunts): drawn after the rest of a schedule.
+      {Action::kSentClose, "WM_CLOSE sent", {kWelcome, kCopy, kQuestion, kMessage}, false},
+      {Action::kEndSession, "end of the session", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
   };
   return kinds;
 }
@@ -145,13 +161,19 @@ Schedule DrawSchedule(std::uint64_t seed) {
     schedule.changedSource = changed;
   }
   const std::size_t events = 1 + choices.Below(3);
-  for (std::size_t i = 0; i < events; ++i) schedule.events.push_back(DrawEvent(choices, schedule));
+  for (std::size_t i = 0; i < events; ++i) {
+    schedule.events.push_back(DrawEvent(choices, schedule, 0, kKindsOfTheFirstHunts));
+  }
   schedule.readingMs = choices.Between(300, 700);
+  // A third of the schedules get one event of a later kind too.
+  if (choices.Below(3) == 0) {
+    schedule.events.push_back(DrawEvent(choices, schedule, kKindsOfTheFirstHunts, ActionKinds().size()));
+  }
   return schedule;
 }
 
 ExpectedOutcome Expect(const Schedule& schedule) {
-  if (schedule.path == UserPath::kExitYes) return {true, 0, Cause::kNone, 0};
+  if (schedule.path == UserPath::kExitYes || SessionEndsBeforeInstalling(schedule)) return {true, 0, Cause::kNone, 0};
   const std::size_t steps = schedule.set().plan.size();
   for (std::size_t step = 0; step < steps; ++step) {
     if (schedule.changedSource == step) return {false, 0, Cause::kChangedSource, step};

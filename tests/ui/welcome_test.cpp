@@ -240,7 +240,8 @@ const OpenBox kOpenBoxes[] = {
     {"VersionBox", ClickVersionButton, L"Verze", IDOK, std::nullopt},
     {"ExitQuestion", ClickExitButton, L"Ukončení instalace", IDYES, static_cast<DWORD>(platform::ExitCode::kLeft)},
 };
-const ForeignRequest kForeignRequests[] = {{"Quit", PostQuit}, {"CloseMessage", CloseByMessage}};
+const ForeignRequest kForeignRequests[] = {
+    {"Quit", PostQuit}, {"CloseMessage", CloseByMessage}, {"SentCloseMessage", SendCloseMessage}};
 
 struct BoxCase {
   std::string name;

@@ -135,6 +135,24 @@ void CloseBySystemMenu(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLO
 
 void CloseByMessage(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
 
+void SendCloseMessage(HWND window) { SendNotifyMessageW(window, WM_CLOSE, 0, 0); }
+
+SessionEndAnswer EndSessionOf(DWORD processId, LPARAM reason) {
+  const std::vector<HWND> windows = TopLevelWindows(processId);
+  SessionEndAnswer answer = SessionEndAnswer::kLetEnd;
+  for (HWND window : windows) {
+    DWORD_PTR agreed = FALSE;
+    if (!SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, reason, SMTO_ABORTIFHUNG, kSendTimeoutMs, &agreed)) {
+      return SessionEndAnswer::kNoAnswer;
+    }
+    if (!agreed) answer = SessionEndAnswer::kRefused;
+  }
+  const WPARAM ending = answer == SessionEndAnswer::kLetEnd;
+  // The first window that hears of the end may end the process: the others then answer no more.
+  for (HWND window : windows) SendMessageTimeoutW(window, WM_ENDSESSION, ending, reason, SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
+  return answer;
+}
+
 bool PostQuitToThreadOf(HWND window, WPARAM code) {
   return PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, code, 0) != FALSE;
 }

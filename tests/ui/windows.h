@@ -65,6 +65,9 @@ void Click(HWND button);
 void CloseBySystemMenu(HWND window);
 // Asks a window to close with WM_CLOSE, as Alt+F4 and the close box do in the end.
 void CloseByMessage(HWND window);
+// Sends WM_CLOSE without waiting for it to be handled: it runs whenever the window's thread next reads
+// its queue, before any posted message, even from inside a PeekMessage that looks for input only.
+void SendCloseMessage(HWND window);
 // Posts WM_QUIT with the code to the thread of the window, as another program may; whether it was posted.
 bool PostQuitToThreadOf(HWND window, WPARAM code);
 // Types Alt with a key (a capital letter or a virtual-key code) on the keyboard; it goes to the
@@ -76,6 +79,18 @@ void PressKey(WORD key);
 void ClickAt(POINT screenPoint);
 // Presses Tab on the keyboard, or Shift+Tab when backwards; it goes to the foreground window.
 void PressTab(bool backwards);
+
+// How a process answered the end of the session.
+enum class SessionEndAnswer {
+  kLetEnd,    // every window agreed; each was then told that the session ends
+  kRefused,   // a window said no; each was told that the session goes on
+  kNoAnswer,  // a window did not answer in time, as the system's own wait would see it
+};
+// Ends the session for one process as Wine's `wineboot --end-session` and Windows do: asks each of
+// its top-level windows, hidden ones included, with WM_QUERYENDSESSION, then tells each with
+// WM_ENDSESSION whether the session ends. The reason is the messages' lParam: 0 for a shutdown or
+// restart, ENDSESSION_LOGOFF, ENDSESSION_CLOSEAPP.
+SessionEndAnswer EndSessionOf(DWORD processId, LPARAM reason);
 
 // A window of another program in front of the installer: a top-level window of this process,
 // served by a thread of its own so that it answers the messages activation sends it.

@@ -51,4 +51,51 @@ TEST(ReleaseListText, IsTheResourceAsTheBuildEmbeddedIt) {
   EXPECT_EQ(platform::Win32Program(L"title", kNoSuchResource).ReleaseListText(), std::nullopt);
 }
 
+// What the user did while the installation held the window thread waits in its queue and must not
+// act on what comes next: every kind of input goes, and the program's other messages stay. Posted
+// to the thread, each lies in the queue as the system's input does; Wine makes no pen, touch or
+// gesture input itself.
+TEST(DiscardQueuedInput, RemovesEveryKindOfInputAndNothingElse) {
+  struct Case {
+    const char* name;
+    UINT message;
+    bool discarded;
+  };
+  const Case cases[] = {
+      {"WM_KEYDOWN", WM_KEYDOWN, true},
+      {"WM_SYSKEYDOWN", WM_SYSKEYDOWN, true},
+      {"WM_CHAR", WM_CHAR, true},
+      {"WM_LBUTTONDOWN", WM_LBUTTONDOWN, true},
+      {"WM_LBUTTONUP", WM_LBUTTONUP, true},
+      {"WM_MOUSEWHEEL", WM_MOUSEWHEEL, true},
+      {"WM_XBUTTONUP", WM_XBUTTONUP, true},
+      {"WM_MOUSEHWHEEL", 0x020E, true},
+      {"WM_NCLBUTTONDOWN", WM_NCLBUTTONDOWN, true},
+      {"WM_NCXBUTTONDBLCLK", WM_NCXBUTTONDBLCLK, true},
+      {"WM_GESTURE", 0x0119, true},
+      {"WM_TOUCH", 0x0240, true},
+      {"WM_NCPOINTERDOWN", 0x0242, true},
+      {"WM_POINTERDOWN", 0x0246, true},
+      {"WM_POINTERUP", 0x0247, true},
+      {"WM_POINTERHWHEEL", 0x024F, true},
+      {"WM_POINTERROUTEDRELEASED", 0x0253, true},
+      {"WM_NULL", WM_NULL, false},
+      {"WM_CLOSE", WM_CLOSE, false},
+      {"WM_COMMAND", WM_COMMAND, false},
+      {"WM_TIMER", WM_TIMER, false},
+      {"WM_GESTURENOTIFY", 0x011A, false},
+      {"WM_POINTERDEVICECHANGE", 0x0238, false},
+      {"WM_IME_SETCONTEXT", WM_IME_SETCONTEXT, false},
+      {"WM_APP", WM_APP, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), row.message, 0, 0));
+    platform::DiscardQueuedInput();
+    MSG left{};
+    const bool stayed = PeekMessageW(&left, nullptr, row.message, row.message, PM_REMOVE) != FALSE;
+    EXPECT_EQ(stayed, !row.discarded);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/services.h"
+
+namespace app {
+
+// Where the run stands when Windows ends the session (log off, restart, shut down, or a program
+// that asks applications to close): whether the installer lets it end, and the exit code it then
+// ends with.
+enum class RunStage {
+  kBeforeInstalling,  // welcome window, exit question, version box: nothing changed
+  kInstalling,        // files are read, checked and renamed over the host's
+  kFailed,            // a failure was reported
+  kInstalled,         // the completion window
+};
+
+// The answer to the end of the session at every stage. While the installation runs, the session
+// may not end and Windows is told why (on Vista and later): the copy holds the window thread, so the
+// installer cannot answer, and a silent window would be ended as one that does not respond.
+class SessionEnd {
+ public:
+  explicit SessionEnd(platform::Program& program) : program_(program) {}
+  SessionEnd(const SessionEnd&) = delete;
+  SessionEnd& operator=(const SessionEnd&) = delete;
+  ~SessionEnd() { LiftBlock(); }
+
+  // The installation starts; the window that the user sees carries the reason.
+  void BeginInstalling(HWND window);
+  void Installed() { Enter(RunStage::kInstalled); }
+  // Every box shown while the installation runs reports its failure: the program ends with it.
+  void MessageShown();
+
+  // WM_QUERYENDSESSION: whether the session may end now.
+  bool MayEnd() const { return stage_ != RunStage::kInstalling; }
+  // WM_ENDSESSION of a session that ends: the program ends with the code of where it stands.
+  void Ending();
+
+ private:
+  void Enter(RunStage stage);
+  void LiftBlock();
+
+  platform::Program& program_;
+  RunStage stage_ = RunStage::kBeforeInstalling;
+  HWND blockingWindow_ = nullptr;  // the window that carries the reason, while it does
+};
+
+// The program's message boxes, which tell the session's answer when a box reports a failure.
+class StagedMessageBoxes : public platform::MessageBoxes {
+ public:
+  StagedMessageBoxes(platform::MessageBoxes& boxes, SessionEnd& sessionEnd)
+      : boxes_(boxes), sessionEnd_(sessionEnd) {}
+  int ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) override;
+  void ShowFixedMessage(const wchar_t* text) noexcept override;
+
+ private:
+  platform::MessageBoxes& boxes_;
+  SessionEnd& sessionEnd_;
+};
+
+}  // namespace app

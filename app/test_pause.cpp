@@ -1,0 +1,23 @@
+#include "app/test_pause.h"
+
+#ifdef INSTALLER_TEST_PAUSE_BETWEEN_MARK_LOOKS
+#include <windows.h>
+
+#include "platform/handles_win.h"
+#endif
+
+namespace app {
+
+void PauseForTestBetweenMarkLooks() {
+#ifdef INSTALLER_TEST_PAUSE_BETWEEN_MARK_LOOKS
+  // A test build that tells its test it found the machine's mark held, then waits until the test,
+  // having ended the holder, lets it look for the session's mark (tests/ui/busy_test.cpp).
+  constexpr DWORD kLongestPauseMs = 30000;
+  const platform::KernelObject looked(CreateEventW(nullptr, TRUE, FALSE, L"merako8-cestina-test-machine-mark-seen"));
+  const platform::KernelObject goOn(CreateEventW(nullptr, TRUE, FALSE, L"merako8-cestina-test-go-on"));
+  SetEvent(looked.get());
+  WaitForSingleObject(goOn.get(), kLongestPauseMs);
+#endif
+}
+
+}  // namespace app
