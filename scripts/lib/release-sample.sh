@@ -1,14 +1,13 @@
 # release_sample DIR: a sample localised folder for release media (scripts/dist LOCALISED_DIR): each
-# file says what it is, and the set 810's MediaText.dll, the file that the release media test
-# changes, takes more than one read of the copy. Always the same bytes, so that the builds made
-# with its list have nothing to do when nothing else changed.
+# library a small 32-bit PE DLL and the help file an ITSF file, as dist accepts them, each naming
+# itself, and the set 810's MediaText.dll, the file that the release media test changes, takes more
+# than one read of the copy. Always the same bytes, so that the builds made with its list have
+# nothing to do when nothing else changed.
 release_sample() {
-  local entry
-  while IFS= read -r entry; do
-    mkdir -p "$1/$(dirname "$entry")"
-    echo "release sample $entry" >"$1/$entry"
-  done <"$(dirname "${BASH_SOURCE[0]}")/../../install/media_files.txt"
-  head -c 300000 <(yes "release sample 810/MediaText.dll") >"$1/810/MediaText.dll"
+  local root
+  root=$(dirname "${BASH_SOURCE[0]}")/../..
+  python3 -B "$root/tools/pe_check/sample_media.py" "$1" "release sample" 810/MediaText.dll=300000 \
+    <"$root/install/media_files.txt"
 }
 
 # make_release_media ROOT BUILD_DIR LOCALISED MEDIA LOG: release media from the sample folder

@@ -72,18 +72,52 @@ sign_executable() {
   fi
 }
 
-# verify_signature SIGNED CERTIFICATE: the signature must be intact, made with the certificate that
-# check_signing_certificate read, and lead to a trusted authority: one of the system's or one that
-# the certificate file carries (a maker's own authority, or a test one). Whether Windows trusts
-# that authority is for the user's machine to say; this proves that the signature is sound.
-verify_signature() {
-  local signed=$1 certificate=$2 trusted=$scratch/trusted.pem log=$scratch/verify.log leaf_hash
+# trusted_authorities EXTRA...: writes $scratch/trusted.pem, the authorities that a signature may
+# lead to: the system's (ca-certificates), the file given with --ca, and any EXTRA PEM text.
+trusted_authorities() {
+  local ca_file=$1
+  shift
   { cat /etc/ssl/certs/ca-certificates.crt 2>/dev/null || true
-    pkcs12_certificates "$certificate" -cacerts 2>/dev/null || true; } >"$trusted"
-  leaf_hash=$(openssl x509 -outform DER <<<"$signing_certificate_pem" | sha256sum | cut -d' ' -f1)
-  if ! osslsigncode verify -CAfile "$trusted" -TSA-CAfile "$trusted" -require-leaf-hash "sha256:$leaf_hash" \
-      -in "$signed" >"$log" 2>&1; then
-    grep -iE "fail|error|mismatch" "$log" | sed 's/^/  /' >&2
-    die "the signature does not verify; if the certificate's authority is not trusted here, put the authority's certificate into $certificate"
+    [ -z "$ca_file" ] || cat "$ca_file"
+    printf '%s\n' "$@"; } >"$scratch/trusted.pem"
+  echo "$scratch/trusted.pem"
+}
+
+# check_ca_file FILE: the file given with --ca holds at least one certificate.
+check_ca_file() {
+  [ -f "$1" ] && [ -r "$1" ] || die "cannot read the authorities' file $1"
+  openssl x509 -noout -in "$1" 2>/dev/null || die "$1 holds no PEM certificate (--ca takes authorities' certificates in PEM)"
+}
+
+# signature_problem LOG EXE: why osslsigncode's verification of EXE failed, in a sentence.
+signature_problem() {
+  if grep -q "No signature found" "$1"; then
+    echo "$2 is not signed (--unsigned ships it so on purpose)"
+  elif grep -q "MISMATCH" "$1"; then
+    echo "the signature of $2 does not match its content (changed after signing)"
+  elif grep -qE "unable to get (local )?issuer certificate|self-signed certificate" "$1"; then
+    echo "the signature of $2 leads to no trusted authority; give the authority's certificate with --ca FILE"
+  elif grep -q "certificate has expired" "$1"; then
+    echo "the signature of $2 was made with an expired certificate and carries no time stamp"
+  else
+    echo "the signature of $2 does not verify"
+  fi
+}
+
+# verify_signature SIGNED CA_FILE [AUTHORITIES_PEM]: the signature must be intact and lead to a
+# trusted authority: one of the system's, one in CA_FILE (--ca) or one in AUTHORITIES_PEM (those
+# that a certificate file carries: a maker's own authority, or a test one). When
+# signing_certificate_pem is set, it must have been made with that certificate. Whether Windows
+# trusts that authority is for the user's machine to say; this proves that the signature is sound.
+verify_signature() {
+  local signed=$1 trusted log=$scratch/verify.log
+  trusted=$(trusted_authorities "$2" "${3:-}")
+  local options=(verify -CAfile "$trusted" -TSA-CAfile "$trusted")
+  if [ -n "$signing_certificate_pem" ]; then
+    options+=(-require-leaf-hash "sha256:$(openssl x509 -outform DER <<<"$signing_certificate_pem" | sha256sum | cut -d' ' -f1)")
+  fi
+  if ! osslsigncode "${options[@]}" -in "$signed" >"$log" 2>&1; then
+    grep -iE "fail|error|mismatch|no signature" "$log" | sed 's/^/  /' >&2
+    die "$(signature_problem "$log" "$signed")"
   fi
 }
