@@ -11,7 +11,8 @@ release_sample() {
 }
 
 # make_release_media ROOT BUILD_DIR LOCALISED MEDIA LOG: release media from the sample folder
-# LOCALISED, made by scripts/dist (its 32-bit installer built in BUILD_DIR/dist-release), with the
+# LOCALISED, made by scripts/dist (its 32-bit installer built in BUILD_DIR/dist-release; test media, so
+# from a working tree with changes too), with the
 # installer of the wine preset built with their list of files (in BUILD_DIR/listed) in the 32-bit
 # one's place: Wine here runs x86-64 programs only. The listed build's variant without
 # SetDefaultDllDirectories is built there too (tests/ui/installer_without_default_dll_directories.exe).
@@ -19,7 +20,7 @@ release_sample() {
 make_release_media() {
   local root=$1 build_dir=$2 localised=$3 media=$4 log=$5 exe_name
   exe_name=$(basename "$(cat "$build_dir/tests/ui/installer_path.txt")")
-  if ! { "$root/scripts/dist" "$localised" "$media" --build-dir "$build_dir/dist-release" &&
+  if ! { "$root/scripts/dist" "$localised" "$media" --build-dir "$build_dir/dist-release" --allow-dirty &&
          (cd "$root" && cmake --preset wine -B "$build_dir/listed" -DBUILD_TESTS=ON \
             -DINSTALLER_PAYLOAD_DIR="$localised" &&
           cmake --build "$build_dir/listed" --target installer installer_without_default_dll_directories -- -j2) &&
