@@ -13,12 +13,18 @@ ensure_packages() {
 }
 
 # What scripts/dist needs to build, check, sign and pack the release media: the 32-bit build, the
-# executable checks (whose self-test builds x86-64 fixtures too), Authenticode signing, the CD image.
+# executable checks (whose self-test builds x86-64 fixtures too), Authenticode signing (with a key
+# in a file, or on a PKCS#11 token through OpenSSL's pkcs11 engine) and its verification against
+# the system's certificate authorities, the CD image, and git, which dates the media's files by the
+# commit built.
 RELEASE_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
-                  binutils-mingw-w64-x86-64 python3 osslsigncode openssl xorriso)
+                  binutils-mingw-w64-x86-64 python3 osslsigncode openssl libengine-pkcs11-openssl ca-certificates
+                  xorriso git)
 
-# What building and testing the installer needs on a fresh Debian machine.
-BUILD_PACKAGES=("${RELEASE_PACKAGES[@]}" g++ googletest libgtest-dev wine64 fonts-wine xvfb xauth locales git)
+# What building and testing the installer needs on a fresh Debian machine; the dist layer signs
+# with a key made inside a software token (softhsm2, and opensc's pkcs11-tool to make the key).
+BUILD_PACKAGES=("${RELEASE_PACKAGES[@]}" g++ googletest libgtest-dev wine64 fonts-wine xvfb xauth locales
+                softhsm2 opensc)
 
 # What the layer that runs the 32-bit build in an emulated machine needs (scripts/vm-tests): the
 # emulator, the guest's builder and packer, and the reader of its results.

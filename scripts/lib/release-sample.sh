@@ -1,18 +1,18 @@
 # release_sample DIR: a sample localised folder for release media (scripts/dist LOCALISED_DIR): each
-# file says what it is, and the set 810's MediaText.dll, the file that the release media test
-# changes, takes more than one read of the copy. Always the same bytes, so that the builds made
-# with its list have nothing to do when nothing else changed.
+# library a small 32-bit PE DLL and the help file an ITSF file, as dist accepts them, each naming
+# itself, and the set 810's MediaText.dll, the file that the release media test changes, takes more
+# than one read of the copy. Always the same bytes, so that the builds made with its list have
+# nothing to do when nothing else changed.
 release_sample() {
-  local entry
-  while IFS= read -r entry; do
-    mkdir -p "$1/$(dirname "$entry")"
-    echo "release sample $entry" >"$1/$entry"
-  done <"$(dirname "${BASH_SOURCE[0]}")/../../install/media_files.txt"
-  head -c 300000 <(yes "release sample 810/MediaText.dll") >"$1/810/MediaText.dll"
+  local root
+  root=$(dirname "${BASH_SOURCE[0]}")/../..
+  python3 -B "$root/tools/pe_check/sample_media.py" "$1" "release sample" 810/MediaText.dll=300000 \
+    <"$root/install/media_files.txt"
 }
 
 # make_release_media ROOT BUILD_DIR LOCALISED MEDIA LOG: release media from the sample folder
-# LOCALISED, made by scripts/dist (its 32-bit installer built in BUILD_DIR/dist-release), with the
+# LOCALISED, made by scripts/dist (its 32-bit installer built in BUILD_DIR/dist-release; test media, so
+# from a working tree with changes too), with the
 # installer of the wine preset built with their list of files (in BUILD_DIR/listed) in the 32-bit
 # one's place: Wine here runs x86-64 programs only. The listed build's variant without
 # SetDefaultDllDirectories is built there too (tests/ui/installer_without_default_dll_directories.exe).
@@ -20,7 +20,7 @@ release_sample() {
 make_release_media() {
   local root=$1 build_dir=$2 localised=$3 media=$4 log=$5 exe_name
   exe_name=$(basename "$(cat "$build_dir/tests/ui/installer_path.txt")")
-  if ! { "$root/scripts/dist" "$localised" "$media" --build-dir "$build_dir/dist-release" &&
+  if ! { "$root/scripts/dist" "$localised" "$media" --build-dir "$build_dir/dist-release" --allow-dirty &&
          (cd "$root" && cmake --preset wine -B "$build_dir/listed" -DBUILD_TESTS=ON \
             -DINSTALLER_PAYLOAD_DIR="$localised" &&
           cmake --build "$build_dir/listed" --target installer installer_without_default_dll_directories -- -j2) &&

@@ -4,9 +4,9 @@ function must be one that Windows XP SP3 has, by the table in import_versions.py
 the executable carries the release's list of files and how many files it names; a malformed list
 fails (release_list.py).
 
-usage: check_exe.py [--self-test] EXE
-Prints one line per check, ok or FAILED, then "check-exe: N passed, M failed"; exits 1 on a failure.
-With --self-test it first proves on executables built for the purpose that each check can fail.
+usage: check_exe.py [--self-test] [--version A.B.C.D] EXE
+The version is the one that the build settings gave (1.0.0.7 when not given). Prints one line
+per check, ok or FAILED, then "check-exe: N passed, M failed"; exits 1 on a failure. With --self-test it first proves on executables built for the purpose that each check can fail.
 """
 import re
 import subprocess
@@ -27,11 +27,9 @@ ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "msvc
                 "comdlg32.dll", "shell32.dll", "shlwapi.dll", "ole32.dll", "oleaut32.dll", "version.dll",
                 "psapi.dll"}
 
-VERSION_NUMBERS = (1, 0, 0, 7)
+DEFAULT_VERSION = (1, 0, 0, 7)
 STRING_TABLE = "040904B0"
-VERSION_STRINGS = {
-    "FileVersion": "1.00.0007",
-    "ProductVersion": "1.00.0007",
+FIXED_STRINGS = {
     "CompanyName": "DUNVEL, s.r.o.",
     "FileDescription": "instalator cestiny",
 }
@@ -52,7 +50,13 @@ class Report:
         return [name for name, passed, _ in self.results if not passed]
 
 
-def check(path):
+def version_strings(version):
+    """The version resource's texts for a version A.B.0.D: A.BB.DDDD, as cmake/version.cmake writes."""
+    text = "%d.%02d.%04d" % (version[0], version[1], version[3])
+    return {"FileVersion": text, "ProductVersion": text, **FIXED_STRINGS}
+
+
+def check(path, version=DEFAULT_VERSION):
     report = Report()
     try:
         pe = pe_file.read(path)
@@ -63,7 +67,7 @@ def check(path):
     _check_headers(pe, report)
     _check_imports(pe, report)
     resources = pe.resources()
-    _check_version(resources, report)
+    _check_version(resources, version, report)
     _check_manifest(resources, report)
     _check_icon(resources, report)
     _check_release_list(pe, report)
@@ -146,7 +150,7 @@ def _resources_of_type(resources, type_id):
     return {(name, language): data for (kind, name, language), data in resources.items() if kind == type_id}
 
 
-def _check_version(resources, report):
+def _check_version(resources, version, report):
     blocks = list(_resources_of_type(resources, pe_file.RT_VERSION).values())
     if len(blocks) != 1:
         report.add("one version resource", False, "%d found" % len(blocks))
@@ -157,13 +161,13 @@ def _check_version(resources, report):
         report.add("one version resource", False, str(error))
         return
     report.add("one version resource", True)
-    expected = ".".join(map(str, VERSION_NUMBERS))
-    report.add("FILEVERSION " + expected, info.file_version == VERSION_NUMBERS, _dotted(info.file_version))
-    report.add("PRODUCTVERSION " + expected, info.product_version == VERSION_NUMBERS, _dotted(info.product_version))
+    expected = _dotted(version)
+    report.add("FILEVERSION " + expected, info.file_version == version, _dotted(info.file_version))
+    report.add("PRODUCTVERSION " + expected, info.product_version == version, _dotted(info.product_version))
     tables = sorted(info.strings)
     strings = info.strings.get(STRING_TABLE)
     report.add("string table " + STRING_TABLE, tables == [STRING_TABLE], "tables: " + ", ".join(tables))
-    for name, value in VERSION_STRINGS.items():
+    for name, value in version_strings(version).items():
         actual = (strings or {}).get(name)
         report.add('%s "%s"' % (name, value), actual == value, "found %r" % actual)
     report.add("Translation 0x0409/1200", info.translations == TRANSLATIONS,
@@ -236,15 +240,19 @@ def main(argv):
     args = argv[1:]
     with_self_test = "--self-test" in args
     args = [a for a in args if a != "--self-test"]
+    version = DEFAULT_VERSION
+    if len(args) == 3 and args[0] == "--version" and re.fullmatch(r"\d+\.\d+\.\d+\.\d+", args[1]):
+        version = tuple(int(part) for part in args[1].split("."))
+        args = args[2:]
     if len(args) != 1:
-        print("usage: check_exe.py [--self-test] EXE", file=sys.stderr)
+        print(__doc__.split("\n\n")[1].strip(), file=sys.stderr)
         return 2
     passed = failed = 0
     if with_self_test:
         self_passed, self_failed = self_test.run(check)
         passed, failed = passed + self_passed, failed + self_failed
     print("checking " + args[0])
-    report = check(args[0])
+    report = check(args[0], version)
     print_report(report)
     failed += len(report.failed_names())
     passed += len(report.results) - len(report.failed_names())

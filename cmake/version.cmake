@@ -1,0 +1,28 @@
+# The installer's version, INSTALLER_VERSION: A.B.0.D, as the version resource's numbers; its text
+# form A.BB.DDDD (1.0.0.7 is 1.00.0007) is what earlier releases showed, so B has two digits, D
+# four and the third number stays 0. Sets INSTALLER_VERSION_COMMAS (1,0,0,7) and
+# INSTALLER_VERSION_TEXT (1.00.0007), or stops the configuration naming the rule.
+function(installer_version_forms version)
+  set(rule "INSTALLER_VERSION must be A.B.0.D: A from 0 to 65535, B from 0 to 99, D from 0 to 9999, without leading zeros")
+  if(NOT version MATCHES "^(0|[1-9][0-9]?[0-9]?[0-9]?[0-9]?)\\.(0|[1-9][0-9]?)\\.0\\.(0|[1-9][0-9]?[0-9]?[0-9]?)$")
+    message(FATAL_ERROR "${rule}; it is ${version}")
+  endif()
+  set(major ${CMAKE_MATCH_1})
+  set(minor ${CMAKE_MATCH_2})
+  set(revision ${CMAKE_MATCH_3})
+  if(major GREATER 65535)
+    message(FATAL_ERROR "${rule}; it is ${version}")
+  endif()
+  string(LENGTH "${minor}" length)
+  if(length EQUAL 1)
+    set(minor "0${minor}")
+  endif()
+  string(LENGTH "${revision}" length)
+  while(length LESS 4)
+    set(revision "0${revision}")
+    math(EXPR length "${length} + 1")
+  endwhile()
+  string(REPLACE "." "," commas "${version}")
+  set(INSTALLER_VERSION_COMMAS "${commas}" PARENT_SCOPE)
+  set(INSTALLER_VERSION_TEXT "${major}.${minor}.${revision}" PARENT_SCOPE)
+endfunction()
