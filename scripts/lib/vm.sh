@@ -4,14 +4,12 @@
 _VM_QEMU_PID=""
 _VM_TAIL_PID=""
 
-# vm_boot IMAGE_DIR JOB_IMG CONSOLE TIME_LIMIT [ROOT_OPTIONS [QEMU_ARGUMENT...]]: boots the guest
-# with JOB_IMG as its second disk (the guest's init runs the job on it and powers off), shows the
-# guest's console as it goes and keeps it in CONSOLE. ROOT_OPTIONS (default snapshot=on: the image
-# never changes) go to the root disk; further arguments go to the emulator (more disks, say).
-# Returns 0 when the guest powered off, 1 when TIME_LIMIT seconds ran out first.
+# vm_boot IMAGE_DIR JOB_IMG CONSOLE TIME_LIMIT [ROOT_OPTIONS]: boots the guest with JOB_IMG as its
+# second disk (the guest's init runs the job on it and powers off), shows the guest's console as it
+# goes and keeps it in CONSOLE. ROOT_OPTIONS (default snapshot=on: the image never changes) go to
+# the root disk. Returns 0 when the guest powered off, 1 when TIME_LIMIT seconds ran out first.
 vm_boot() {
   local image_dir=$1 job_img=$2 console=$3 time_limit=$4 root_options=${5:-snapshot=on}
-  shift $(($# < 5 ? $# : 5))
   : >"$console"
   local started=$SECONDS
   qemu-system-x86_64 -accel tcg,thread=multi -smp 2 -m 4G -display none -monitor none -no-reboot -nic none \
@@ -19,7 +17,7 @@ vm_boot() {
     -kernel "$image_dir/vmlinuz" -initrd "$image_dir/initrd.img" \
     -append "root=/dev/vda rw console=ttyS0 quiet init=/sbin/vm-init" \
     -drive "file=$image_dir/rootfs.img,if=virtio,format=raw,$root_options" \
-    -drive "file=$job_img,if=virtio,format=raw" "$@" </dev/null &
+    -drive "file=$job_img,if=virtio,format=raw" </dev/null &
   _VM_QEMU_PID=$!
   tail -n +1 -f "$console" &
   _VM_TAIL_PID=$!
