@@ -1,6 +1,8 @@
 # The guest's half of scripts/crash-tests, sourced by the job that the guest's init runs as root.
 # /job holds the settings of this boot (/job/settings), the CD image, the window driver, the log's
-# replayer and the host's English files; /dev/vdc is the host's disk that the power cuts hit.
+# replayer, the device mapper's tool and a folder watcher (unpacked from Debian's packages into
+# /job/tools) and the host's English files; the host's disk that the power cuts hit follows the
+# job's file system on the same disk, at CRASH_DISK_OFFSET.
 # Every check prints "crash-result passed NAME" or "crash-result FAILED NAME: WHY" on the console,
 # where scripts/crash-tests reads it: the console outlives a power cut, the job's disk need not.
 set -u
@@ -14,7 +16,7 @@ PREFIX=$SCRATCH/prefix
 # The host's disk is mounted here; the registry names Z:\host\Merako 8 as the host's main path.
 HOST=/host
 PROGRAMS="$HOST/Merako 8/programs"
-CRASH_DISK=/dev/vdc
+CRASH_DISK=""  # the loop device over the host's part of the job's disk (crash_job)
 MEDIA=/media/cd
 # The set 810's plan in the installer's order: each target in the programs folder, with its source
 # on the CD.
@@ -23,6 +25,11 @@ PLAN=(maintexten.dll:dll/810/MainTextEN.dll MediaText.dll:dll/810/MediaText.dll
 # The host's own program beside them, which no installation touches.
 HOST_PROGRAM=merako8.exe
 TEMPORARY_NAME='^~merako8-cestina-[0-9A-F]{8}\.tmp$'
+MEDIA_COUNT=0
+
+# The tools from /job/tools. The guest runs no udev: the device mapper makes its own device nodes.
+export DM_DISABLE_UDEV=1
+dmsetup() { LD_LIBRARY_PATH=/job/tools/lib/x86_64-linux-gnu /job/tools/sbin/dmsetup --noudevsync "$@"; }
 
 pass() { echo "crash-result passed $1"; }
 fail() { echo "crash-result FAILED $1: $2"; }
@@ -87,7 +94,8 @@ unmount_host() { umount $HOST; }
 mount_media() {
   local loop sectors table
   loop=$(losetup -r -f --show /job/media.iso)
-  MEDIA_LOOP=$loop
+  # A name of its own each time: a device that a lazy unmount still held cannot be in the way.
+  MEDIA_LOOP=$loop MEDIA_DEVICE=cd$((++MEDIA_COUNT))
   sectors=$(blockdev --getsz "$loop")
   if [ "${1:-}" = error ]; then
     local from=$2 count=$3
@@ -97,22 +105,22 @@ $((from + count)) $((sectors - from - count)) linear $loop $((from + count))"
   else
     table="0 $sectors linear $loop 0"
   fi
-  echo "$table" | dmsetup create cd
+  echo "$table" | dmsetup create $MEDIA_DEVICE
   mkdir -p $MEDIA
-  mount -t iso9660 -o ro /dev/mapper/cd $MEDIA
+  mount -t iso9660 -o ro /dev/mapper/$MEDIA_DEVICE $MEDIA
   # The installer is in memory before the disc goes: what is tested is its copy, not Wine's paging.
   cat "$MEDIA/$EXE_NAME" >/dev/null
 }
 
 # take_media_away: every read of the CD fails from now on, as with a disc taken out of the drive.
 take_media_away() {
-  dmsetup load cd --table "0 $(blockdev --getsz /dev/mapper/cd) error"
-  dmsetup resume cd
+  dmsetup load $MEDIA_DEVICE --table "0 $(blockdev --getsz /dev/mapper/$MEDIA_DEVICE) error"
+  dmsetup resume $MEDIA_DEVICE
 }
 
 unmount_media() {
   umount -l $MEDIA
-  dmsetup remove --retry cd
+  dmsetup remove --retry $MEDIA_DEVICE
   losetup -d "$MEDIA_LOOP"
 }
 
@@ -228,7 +236,8 @@ on_rename() {
 watch_programs() {
   rm -f $SCRATCH/events $SCRATCH/watch.log
   mkfifo $SCRATCH/events
-  inotifywait -m -e create -e moved_to --format '%e %f' "$PROGRAMS" >$SCRATCH/events 2>$SCRATCH/watch.log &
+  LD_LIBRARY_PATH=/job/tools/usr/lib/x86_64-linux-gnu /job/tools/usr/bin/inotifywait -m -e create -e moved_to \
+    --format '%e %f' "$PROGRAMS" >$SCRATCH/events 2>$SCRATCH/watch.log &
   WATCH_PID=$!
 }
 wait_for_watch() {
@@ -312,20 +321,23 @@ check_every_state() {
     [ "$mark" = completed ] && expect=new
     [ "$name" = end ] && temporaries=none
     states=$((states + 1))
-    if ! mount -o noauto_da_alloc $state $HOST 2>/dev/null; then
-      fail "crash state $name (entries to $end, without $skip)" "the file system cannot be mounted"
-      broken=$((broken + 1))
-      continue
+    if mount -o noauto_da_alloc $state $HOST 2>/dev/null; then
+      problems=$(host_problems $expect $temporaries)
+      umount $HOST
+    else
+      problems="the file system cannot be mounted"
     fi
-    problems=$(host_problems $expect $temporaries)
-    umount $HOST
-    if [ -n "$problems" ]; then
-      fail "crash state $name (entries to $end, without $skip)" "$(paste -sd ';' <<<"$problems")"
-      broken=$((broken + 1))
-    fi
+    [ -n "$problems" ] || continue
+    broken=$((broken + 1))
+    # The first few are told one by one; a fault usually breaks many states alike.
+    [ "$broken" -le 10 ] && fail "crash state $name (entries before $end, without $skip)" "$(paste -sd ';' <<<"$problems")"
   done < <(/job/bin/replay_log states "$log")
   note "crash states: $states checked, $broken broken, in $((SECONDS - started)) s"
-  if [ "$states" -gt 1 ] && [ "$broken" = 0 ]; then
+  if [ "$broken" -gt 10 ]; then
+    fail "crash states" "$((broken - 10)) more of the $states states broken"
+  elif [ "$states" -le 1 ]; then
+    fail "crash states" "the record gave no states to check"
+  elif [ "$broken" = 0 ]; then
     pass "every crash state of the recorded installation ($states states) keeps the invariants"
   fi
 }
@@ -389,6 +401,7 @@ reset_host() {
 crash_job() {
   modprobe -a loop dm-mod 2>/dev/null
   echo "crash: guest job started at $(uptime_s) s"
+  CRASH_DISK=$(losetup -f --show --direct-io=on -o "$CRASH_DISK_OFFSET" --sizelimit "$CRASH_DISK_BYTES" /dev/vdb)
   start_wine
   echo "crash: wine ready at $(uptime_s) s"
   if [ -n "${FAULTS:-}" ]; then
