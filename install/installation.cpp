@@ -1,6 +1,8 @@
 #include "install/installation.h"
 
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "install/messages.h"
@@ -20,6 +22,7 @@ constexpr wchar_t kLeName[] = L"Merako LE Version 8";
 constexpr wchar_t kEnglish[] = L"US";
 
 using Fingerprints = std::vector<std::optional<platform::FileFingerprint>>;
+using StagedCopies = std::vector<std::unique_ptr<platform::StagedCopy>>;
 
 class Installation {
  public:
@@ -46,13 +49,16 @@ class Installation {
   const std::wstring& mainPath() const { return mainPath_; }
 
  private:
+  // The trial host ships its libraries read-only: their attributes are cleared once every file
+  // is ready, just before the renames, so that the renames may replace them.
   void InstallTrial() {
     view_.ShowBanner(Banner::kStandard);
     mainPath_ = WithoutTerminator(Read(kInstallKey, L"main path"));
     const Fingerprints expected = ExpectedContents(TrialSet());
-    // The trial host ships its libraries read-only; clearing them first lets the copies replace them.
+    for (const wchar_t* target : TrialAttributeTargets()) services_.files.CheckFileExists(mainPath_ + target);
+    const StagedCopies staged = Stage(TrialSet(), expected);
     for (const wchar_t* target : TrialAttributeTargets()) services_.files.SetAttributesNormal(mainPath_ + target);
-    Copy(TrialSet(), expected);
+    ReplaceAll(staged);
   }
 
   void InstallEdition(Banner banner) {
@@ -63,7 +69,7 @@ class Installation {
     if (set == nullptr) Fail(UnsupportedVersionMessage());
     const Fingerprints expected = ExpectedContents(*set);
     platform::TimingMark("host read, copies planned");
-    Copy(*set, expected);
+    ReplaceAll(Stage(*set, expected));
   }
 
   // A release build vouches for its files; a build that carries no list copies them unchecked.
@@ -90,12 +96,38 @@ class Installation {
     return expected;
   }
 
-  void Copy(const ResourceSet& set, const Fingerprints& expected) {
+  // The first phase, which changes nothing of the host: every file of the plan read, checked and
+  // on the disk beside its target, and every target checked. A host half replaced could not be
+  // brought back (the installer keeps no copy of the English files), so whatever a check can find
+  // is found here, before the first change.
+  StagedCopies Stage(const ResourceSet& set, const Fingerprints& expected) {
+    StagedCopies staged;
     for (std::size_t i = 0; i < set.plan.size(); ++i) {
       const CopyStep& step = set.plan[i];
-      services_.files.CopyFileOver(sourceRoot_ + step.source, mainPath_ + step.target, expected[i]);
-      platform::TimingMark("file copied");
+      staged.push_back(services_.files.StageCopy(sourceRoot_ + step.source, mainPath_ + step.target, expected[i],
+                                                 ReadOnlyTargetOf(set, step)));
+      platform::TimingMark("file staged");
     }
+    return staged;
+  }
+
+  static platform::ReadOnlyTarget ReadOnlyTargetOf(const ResourceSet& set, const CopyStep& step) {
+    if (&set != &TrialSet()) return platform::ReadOnlyTarget::kRefused;
+    for (const wchar_t* target : TrialAttributeTargets()) {
+      if (std::wstring_view(target) == step.target) return platform::ReadOnlyTarget::kClearedBeforeReplace;
+    }
+    return platform::ReadOnlyTarget::kRefused;
+  }
+
+  // The second phase: the renames in the plan's order, then the flushes that make them durable.
+  // The flushes come last so that a failing one cannot stop the renames half way.
+  static void ReplaceAll(const StagedCopies& staged) {
+    for (const auto& copy : staged) {
+      copy->ReplaceTarget();
+      platform::TimingMark("file replaced");
+    }
+    for (const auto& copy : staged) copy->FlushReplacement();
+    platform::TimingMark("replacements flushed");
   }
 
   std::wstring Read(const wchar_t* key, const wchar_t* name) {

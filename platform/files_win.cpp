@@ -29,6 +29,8 @@ constexpr wchar_t kTemporarySuffix[] = L".tmp";
 constexpr std::size_t kTemporaryUniqueDigits = 8;
 // How many names are tried before giving up when each one is taken.
 constexpr int kTemporaryNameAttempts = 100;
+// The longest path that a file system names a file by, in characters.
+constexpr std::size_t kLongestPath = 32768;
 
 // How long another program may hold a file before the copy gives up, and the pause between two
 // attempts. Virus scanners and search indexers open a freshly written file for a few
@@ -136,6 +138,23 @@ DWORD RetryWhileHeld(Attempt attempt, const Patience& patience) {
   }
 }
 
+// The same for an attempt that gives the NT status of a call of ntdll's, judged before it becomes
+// a Win32 code: the translation gives access denied alike for a refusal by a holder, a pending
+// delete and a file that may not be deleted, which the caller must tell apart.
+bool MayBeABriefHold(NTSTATUS status) {
+  return status == nt_status::kSharingViolation || status == nt_status::kAccessDenied ||
+         status == nt_status::kFileLockConflict || status == nt_status::kLockNotGranted ||
+         status == nt_status::kDeletePending || status == nt_status::kCannotDelete;
+}
+
+template <typename Attempt>
+NTSTATUS RetryStatusWhileHeld(Attempt attempt, const Patience& patience) {
+  for (;;) {
+    const NTSTATUS status = attempt();
+    if (status >= 0 || !MayBeABriefHold(status) || !patience.PauseIfTimeIsLeft()) return status;
+  }
+}
+
 // Deletes the temporary files that an earlier run left in the folder when it was ended mid-copy
 // (its window stopped answering during a slow copy from a CD, and the user let Windows end it).
 // A live installation keeps its temporary file open without delete sharing until the file has
@@ -152,20 +171,29 @@ void RemoveLeftoverTemporaries(const std::wstring& folder) {
   } while (FindNextFileW(search.get(), &entry));
 }
 
-// The ntdll calls that rename or delete a file through a handle: XP SP3 and every later Windows
-// have them, yet a system without them is reported rather than crashed on.
+// The ntdll calls that rename, delete and name a file through a handle: XP SP3 and every later
+// Windows have them, yet a system without them is reported rather than crashed on.
 struct NtFileCalls {
   system_functions::NtSetInformationFile setInformation;
+  system_functions::NtQueryInformationFile queryInformation;
   system_functions::RtlNtStatusToDosError win32ErrorOf;
 };
 
-NtFileCalls LookUpNtFileCalls() {
+NtFileCalls LookUpNtFileCalls(system_functions::NtSetInformationFile setInformation) {
   const NtFileCalls calls{
-      SystemFunction<system_functions::NtSetInformationFile>(L"ntdll.dll", "NtSetInformationFile"),
+      setInformation != nullptr
+          ? setInformation
+          : SystemFunction<system_functions::NtSetInformationFile>(L"ntdll.dll", "NtSetInformationFile"),
+      SystemFunction<system_functions::NtQueryInformationFile>(L"ntdll.dll", "NtQueryInformationFile"),
       SystemFunction<system_functions::RtlNtStatusToDosError>(L"ntdll.dll", "RtlNtStatusToDosError")};
-  if (calls.setInformation == nullptr || calls.win32ErrorOf == nullptr) ThrowWin32Error(ERROR_PROC_NOT_FOUND);
+  if (calls.setInformation == nullptr || calls.queryInformation == nullptr || calls.win32ErrorOf == nullptr) {
+    ThrowWin32Error(ERROR_PROC_NOT_FOUND);
+  }
   return calls;
 }
+
+// The last part of a path, after its last backslash.
+std::wstring NameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
 
 // The installer's own file beside the target. It stays open from its first byte until it has
 // replaced the target, shared for reading only: no other program can write it, delete it, rename
@@ -175,14 +203,14 @@ NtFileCalls LookUpNtFileCalls() {
 class TemporaryFile {
  public:
   // Creates it in the folder under a name that no file there has yet.
-  static TemporaryFile CreateIn(const std::wstring& folder) {
-    const NtFileCalls calls = LookUpNtFileCalls();
+  static TemporaryFile CreateIn(const std::wstring& folder, system_functions::NtSetInformationFile setInformation) {
+    const NtFileCalls calls = LookUpNtFileCalls(setInformation);
     DWORD unique = GetTickCount() ^ (GetCurrentProcessId() << 16);
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt, ++unique) {
-      const std::wstring path = folder + L"\\" + TemporaryName(unique);
-      FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (file) return TemporaryFile(calls, std::move(file));
+      const std::wstring name = TemporaryName(unique);
+      FileHandle file(CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (file) return TemporaryFile(calls, std::move(file), name);
       const DWORD error = GetLastError();
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ThrowWin32Error(error);
     }
@@ -190,44 +218,62 @@ class TemporaryFile {
   }
 
   // Marked for deletion before it is closed: a program that opened it to read it (a search
-  // indexer) only defers the removal until it lets go.
+  // indexer) only defers the removal until it lets go. One that keeps it from being deleted for a
+  // moment (a scanner that maps it) gets the patience that a holder of a target gets. The file is
+  // deleted only while the handle still names it: a rename that a network redirector or a filter
+  // driver reported as failed may have taken place, and the installed library must stay.
   ~TemporaryFile() {
-    if (replacedTarget_) return;
+    if (replacedTarget_ || !StillNamesTheTemporaryFile()) return;
     FILE_DISPOSITION_INFORMATION disposition{TRUE};
-    SetInformation(&disposition, sizeof disposition, FileDispositionInformation);
+    RetryStatusWhileHeld([&] { return SetInformation(&disposition, sizeof disposition, FileDispositionInformation); },
+                         Patience());
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   HANDLE handle() const { return file_.get(); }
+  system_functions::RtlNtStatusToDosError win32ErrorOf() const { return calls_.win32ErrorOf; }
 
-  // Renames it over the target, named as ntdll names files (NtPathOf); gives the Win32 error code.
-  DWORD ReplaceTarget(const std::wstring& ntTarget) {
+  // Renames it over the target, named as ntdll names files (NtPathOf); gives the NT status.
+  NTSTATUS ReplaceTarget(const std::wstring& ntTarget) {
     const auto nameBytes = static_cast<ULONG>(ntTarget.size() * sizeof(wchar_t));
     std::vector<char> buffer(sizeof(FILE_RENAME_INFORMATION) + nameBytes);
     auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
     rename->ReplaceIfExists = TRUE;
     rename->FileNameLength = nameBytes;
     std::memcpy(rename->FileName, ntTarget.data(), nameBytes);
-    const DWORD error = SetInformation(rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
-    replacedTarget_ = error == ERROR_SUCCESS;
-    // The rename on the disk before the copy counts as done, as a move with write-through does.
-    // Should this fail, the target is replaced all the same.
-    if (replacedTarget_) FlushFileBuffers(file_.get());
-    return error;
+    const NTSTATUS status = SetInformation(rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+    replacedTarget_ = status >= 0;
+    return status;
   }
 
  private:
-  TemporaryFile(NtFileCalls calls, FileHandle file) : calls_(calls), file_(std::move(file)) {}
+  TemporaryFile(NtFileCalls calls, FileHandle file, std::wstring name)
+      : calls_(calls), file_(std::move(file)), name_(std::move(name)) {}
 
-  DWORD SetInformation(void* information, ULONG length, FILE_INFORMATION_CLASS kind) {
+  NTSTATUS SetInformation(void* information, ULONG length, FILE_INFORMATION_CLASS kind) {
     IO_STATUS_BLOCK status;
-    const NTSTATUS result = calls_.setInformation(file_.get(), &status, information, length, kind);
-    return result >= 0 ? ERROR_SUCCESS : calls_.win32ErrorOf(result);
+    return calls_.setInformation(file_.get(), &status, information, length, kind);
+  }
+
+  // Whether the file that the handle names now is still the one that was created under the
+  // temporary name; a file whose name cannot be asked is not deleted (the next run sweeps it).
+  bool StillNamesTheTemporaryFile() const {
+    struct NameInformation {
+      ULONG length;
+      wchar_t name[kLongestPath];
+    } information{};
+    IO_STATUS_BLOCK status;
+    if (calls_.queryInformation(file_.get(), &status, &information, sizeof information, FileNameInformation) < 0) {
+      return false;
+    }
+    const std::wstring path(information.name, information.length / sizeof(wchar_t));
+    return lstrcmpiW(NameOf(path).c_str(), name_.c_str()) == 0;
   }
 
   NtFileCalls calls_;
   FileHandle file_;
+  std::wstring name_;
   bool replacedTarget_ = false;
 };
 
@@ -242,10 +288,10 @@ FileHandle OpenSource(const std::wstring& source) {
 
 // A temporary file in the target's folder, so that the finished copy can be renamed over the
 // target on the same volume. A folder that the account may not write gives access denied here.
-TemporaryFile CreateTemporaryBeside(const std::wstring& target) {
+TemporaryFile CreateTemporaryBeside(const std::wstring& target, system_functions::NtSetInformationFile setInformation) {
   const std::wstring folder = FolderForTemporaries(FolderOf(target));
   RemoveLeftoverTemporaries(folder);
-  return TemporaryFile::CreateIn(folder);
+  return TemporaryFile::CreateIn(folder, setInformation);
 }
 
 void WriteWhole(HANDLE file, const char* data, DWORD length) {
@@ -293,27 +339,31 @@ void CopyVerified(const std::wstring& source, const FileHandle& from, const Temp
   if (!(FileFingerprint{digest.Finish(), size} == *expected)) throw DamagedSourceError(source);
 }
 
-// The rename that replaces the target reports 5 (access denied) alike for a read-only target, a
+// The rename that replaces the target reports access denied alike for a read-only target, a
 // target that another program holds open and, on Wine, one that is mapped into memory; on Wine it
 // even replaces a read-only target without complaint. So the copy asks the target itself first.
-// Its read-only attribute, or a folder in its place, is its own state and no program's hold:
-// access denied (75) at once, whatever the file system's own permissions say.
-void EnsureTargetIsAFileThatMayBeWritten(const std::wstring& target) {
+// Its read-only attribute (unless it is cleared before the replace), or a folder in its place, is
+// its own state and no program's hold: access denied (75) at once, whatever the file system's own
+// permissions say.
+void EnsureTargetMayBeReplaced(const std::wstring& target, ReadOnlyTarget readOnly) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return;
     ThrowLastError();
   }
-  if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) ThrowWin32Error(ERROR_ACCESS_DENIED);
+  DWORD refused = FILE_ATTRIBUTE_DIRECTORY;
+  if (readOnly == ReadOnlyTarget::kRefused) refused |= FILE_ATTRIBUTE_READONLY;
+  if ((attributes & refused) != 0) ThrowWin32Error(ERROR_ACCESS_DENIED);
 }
 
-// An open for reading, writing and deleting that shares nothing: a sharing violation when another
-// program has the target open, and, on Windows and Wine alike, when it is loaded as a program's
-// module (an image may not be opened for writing); access denied when the account may not change
-// it. A missing target is no obstacle.
-DWORD ProbeTarget(const std::wstring& target) {
-  const FileHandle probe(
-      CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+// An open that shares nothing: a sharing violation when another program has the target open, and,
+// on Windows and Wine alike, when it is loaded as a program's module and the open asks to write
+// (an image may not be opened for writing); access denied when the account may not change it. A
+// read-only target whose attributes are cleared later cannot be opened for writing yet: it is
+// asked for reading and deleting only. A missing target is no obstacle.
+DWORD ProbeTarget(const std::wstring& target, ReadOnlyTarget readOnly) {
+  const DWORD access = readOnly == ReadOnlyTarget::kRefused ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ | DELETE;
+  const FileHandle probe(CreateFileW(target.c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   if (probe) return ERROR_SUCCESS;
   const DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
@@ -321,8 +371,8 @@ DWORD ProbeTarget(const std::wstring& target) {
 
 // Waits, within the patience, until no other program holds the target; throws what the last look
 // found when one still does (70 for a program that has it open).
-void WaitUntilTargetIsFree(const std::wstring& target, const Patience& patience) {
-  const DWORD error = RetryWhileHeld([&] { return ProbeTarget(target); }, patience);
+void WaitUntilTargetIsFree(const std::wstring& target, ReadOnlyTarget readOnly, const Patience& patience) {
+  const DWORD error = RetryWhileHeld([&] { return ProbeTarget(target, readOnly); }, patience);
   if (error != ERROR_SUCCESS) ThrowWin32Error(error);
 }
 
@@ -337,35 +387,73 @@ std::wstring SpelledAsOnDisk(const std::wstring& target) {
   return FolderOf(target) + L"\\" + entry.cFileName;
 }
 
-// The rename is retried too: a scanner may take the target between the probe and the rename. Once
-// the probe found the target writable and held by nobody, a rename that is still refused with
-// access denied means a mapping of the file: a data mapping whose view outlives the handle it was
-// made from does not show as a sharing violation (seen on Wine), yet its file may not be replaced.
-// That is a running program holding the target: 70.
-void MoveOver(TemporaryFile& temporary, const std::wstring& target, const Patience& patience) {
-  const std::wstring ntTarget = NtPathOf(SpelledAsOnDisk(target));
-  const DWORD error = RetryWhileHeld([&] { return temporary.ReplaceTarget(ntTarget); }, patience);
-  if (error == ERROR_SUCCESS) return;
-  ThrowWin32Error(error == ERROR_ACCESS_DENIED ? ERROR_USER_MAPPED_FILE : error);
-}
+// A copy staged beside its target (StageCopy), holding its temporary file open until the rename.
+class Win32StagedCopy : public StagedCopy {
+ public:
+  Win32StagedCopy(const std::wstring& target, system_functions::NtSetInformationFile setInformation)
+      : target_(target), temporary_(CreateTemporaryBeside(target, setInformation)) {}
+
+  const TemporaryFile& temporary() const { return temporary_; }
+
+  // The target is looked at again: a program may have taken it since it was staged, and the
+  // trial's attributes have been cleared since. The rename is retried too: a scanner may take the
+  // target between the probe and the rename.
+  void ReplaceTarget() override {
+    EnsureTargetMayBeReplaced(target_, ReadOnlyTarget::kRefused);
+    const Patience patience;
+    WaitUntilTargetIsFree(target_, ReadOnlyTarget::kRefused, patience);
+    const std::wstring ntTarget = NtPathOf(SpelledAsOnDisk(target_));
+    const NTSTATUS status = RetryStatusWhileHeld([&] { return temporary_.ReplaceTarget(ntTarget); }, patience);
+    if (status < 0) ThrowWin32Error(Win32ErrorOfRefusedReplace(status, temporary_.win32ErrorOf()));
+  }
+
+  // The file, now under the target's name, flushed through the handle that renamed it: on NTFS
+  // this also commits the file system's log, which holds the rename. Windows documents
+  // MOVEFILE_WRITE_THROUGH for moves made by copy and delete only, so a rename has no such flag.
+  void FlushReplacement() override {
+    if (!FlushFileBuffers(temporary_.handle())) ThrowLastError();
+  }
+
+ private:
+  std::wstring target_;
+  TemporaryFile temporary_;
+};
 
 }  // namespace
 
-// The copy goes into a temporary file beside the target, which then is renamed over the target in
-// one step: the target is either the old file or the complete new one, never half-written, and it
-// holds exactly the bytes that were checked. Another program that holds the target gets about a
-// second to let go.
-void Win32FileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target,
-                                   const std::optional<FileFingerprint>& expected) {
+DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusToDosError win32ErrorOf) {
+  // The probe found the target free of holders and writable: a rename still refused with access
+  // denied meets a mapping of the file. A data mapping whose view outlives the handle it was made
+  // from does not show as a sharing violation (seen on Wine), yet its file may not be replaced.
+  // That is a running program holding the target: 70.
+  if (status == nt_status::kAccessDenied) return ERROR_USER_MAPPED_FILE;
+  // Translated, a pending delete would read as access denied, which it is not.
+  if (status == nt_status::kDeletePending) return ERROR_DELETE_PENDING;
+  return win32ErrorOf(status);
+}
+
+Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile setInformation)
+    : setInformation_(setInformation) {}
+
+// The copy goes into a temporary file beside the target, which the later rename puts in the
+// target's place in one step: the target is either the old file or the complete new one, never
+// half-written, and it holds exactly the bytes that were checked. Another program that holds the
+// target gets about a second to let go.
+std::unique_ptr<StagedCopy> Win32FileSystem::StageCopy(const std::wstring& source, const std::wstring& target,
+                                                       const std::optional<FileFingerprint>& expected,
+                                                       ReadOnlyTarget readOnly) {
   const FileHandle from = OpenSource(source);
-  TemporaryFile temporary = CreateTemporaryBeside(target);
-  CopyVerified(source, from, temporary, expected);
+  auto staged = std::make_unique<Win32StagedCopy>(target, setInformation_);
+  CopyVerified(source, from, staged->temporary(), expected);
   // On the disk before the rename publishes it: a power cut must not leave a half-written library.
-  if (!FlushFileBuffers(temporary.handle())) ThrowLastError();
-  EnsureTargetIsAFileThatMayBeWritten(target);
-  const Patience patience;
-  WaitUntilTargetIsFree(target, patience);
-  MoveOver(temporary, target, patience);
+  if (!FlushFileBuffers(staged->temporary().handle())) ThrowLastError();
+  EnsureTargetMayBeReplaced(target, readOnly);
+  WaitUntilTargetIsFree(target, readOnly, Patience());
+  return staged;
+}
+
+void Win32FileSystem::CheckFileExists(const std::wstring& path) {
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) ThrowLastError();
 }
 
 void Win32FileSystem::SetAttributesNormal(const std::wstring& path) {

@@ -1,16 +1,46 @@
 #pragma once
 
+#include <windows.h>
+
+#include <winternl.h>
+
 #include "platform/services.h"
+#include "platform/system_functions_win.h"
 
 namespace platform {
+
+// The NT statuses by which a rename or a delete through a handle is refused.
+namespace nt_status {
+constexpr NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
+constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
+constexpr NTSTATUS kFileLockConflict = static_cast<NTSTATUS>(0xC0000054);
+constexpr NTSTATUS kLockNotGranted = static_cast<NTSTATUS>(0xC0000055);
+constexpr NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
+constexpr NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);
+}  // namespace nt_status
+
+// The Win32 error that a rename over the target stands for when it is still refused after a probe
+// found the target free of holders: 1224 (in use, 70) for access denied, which there means a
+// mapping of the file; a pending delete, a file that may not be deleted and every other refusal as
+// what they are.
+DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusToDosError win32ErrorOf);
 
 // File operations on the real file system. A copy replaces its target atomically and never leaves
 // the target read-only or a temporary file behind.
 class Win32FileSystem : public FileSystem {
  public:
-  void CopyFileOver(const std::wstring& source, const std::wstring& target,
-                    const std::optional<FileFingerprint>& expected) override;
+  // The rename and delete through a handle go through NtSetInformationFile; a test may pass a
+  // function that stands in for it, nothing otherwise.
+  explicit Win32FileSystem(system_functions::NtSetInformationFile setInformation = nullptr);
+
+  std::unique_ptr<StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
+                                        const std::optional<FileFingerprint>& expected,
+                                        ReadOnlyTarget readOnly) override;
+  void CheckFileExists(const std::wstring& path) override;
   void SetAttributesNormal(const std::wstring& path) override;
+
+ private:
+  system_functions::NtSetInformationFile setInformation_;
 };
 
 }  // namespace platform

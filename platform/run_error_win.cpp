@@ -64,11 +64,26 @@ std::wstring SystemMessage(std::uint32_t code) {
   return message;
 }
 
+// Refusals that share a number with others but that a supporter must be able to tell apart, with
+// a Czech description of their own: the system may have no text for them (Wine has none).
+struct DescribedWin32Error {
+  std::uint32_t win32Code;
+  std::int32_t number;
+  const wchar_t* description;
+};
+
+constexpr std::array<DescribedWin32Error, 1> kDescribedWin32Errors{{
+    {ERROR_DELETE_PENDING, error_number::kAccessError, L"Soubor čeká na smazání"},
+}};
+
 }  // namespace
 
 RunError RunErrorFromWin32(std::uint32_t code) {
   for (const auto& mapping : kWin32Mappings) {
     if (mapping.win32Code == code) return MakeRunError(mapping.number);
+  }
+  for (const auto& described : kDescribedWin32Errors) {
+    if (described.win32Code == code) return RunError{described.number, described.description};
   }
   std::wstring description = SystemMessage(code);
   if (description.empty()) description = DescribeRunError(error_number::kAccessError);

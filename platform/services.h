@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -64,20 +65,51 @@ struct FileFingerprint {
   bool operator==(const FileFingerprint& other) const { return sha256 == other.sha256 && size == other.size; }
 };
 
+// One file of an installation, read whole into the installer's temporary file beside its target,
+// checked and on the disk, waiting to replace the target. Its temporary file goes with it (deleted)
+// unless it has replaced the target.
+class StagedCopy {
+ public:
+  virtual ~StagedCopy() = default;
+  // Renames the temporary file over the target in one step. Throws RunError: 70 when another
+  // program holds or maps the target and has not let go of it within about a second, 75 when the
+  // target may not be replaced (read-only, a folder, a refusal of the file system's own).
+  virtual void ReplaceTarget() = 0;
+  // Makes the replacement durable: on the disk, not only in the cache. Throws RunError.
+  virtual void FlushReplacement() = 0;
+};
+
+// What a target's read-only attribute means to its copy: the trial host ships its libraries
+// read-only, and the installation clears their attributes just before it replaces them.
+enum class ReadOnlyTarget { kRefused, kClearedBeforeReplace };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Copies the whole source file over the target, replacing it if it exists. Throws RunError:
-  // 53 when the source is missing, 76 when the target's folder is missing, 75 when that folder
-  // may not be written or the target is read-only, 70 when another program holds the target and
-  // has not let go of it within about a second. With a fingerprint, the bytes copied must have
-  // that SHA-256 digest and size, or the copy fails with 23 (DamagedSourceError) and the target
-  // stays as it was.
-  virtual void CopyFileOver(const std::wstring& source, const std::wstring& target,
-                            const std::optional<FileFingerprint>& expected) = 0;
+  // The first step of a copy, which changes nothing of the target: reads the whole source into a
+  // temporary file beside the target, checks it and flushes it, then checks the target as far as
+  // a check can go. Throws RunError: 53 when the source is missing, 76 when the target's folder is
+  // missing, 61 when its disk is full, 75 when that folder may not be written or a folder or a
+  // refused read-only file is in the target's place, 70 when another program holds the target and
+  // has not let go of it within about a second. With a fingerprint, the bytes read must have that
+  // SHA-256 digest and size, or it fails with 23 (DamagedSourceError).
+  virtual std::unique_ptr<StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
+                                                const std::optional<FileFingerprint>& expected,
+                                                ReadOnlyTarget readOnly) = 0;
+  // Throws what SetAttributesNormal would throw for the path, changing nothing: 53 when the file
+  // is missing, 76 when its folder is missing.
+  virtual void CheckFileExists(const std::wstring& path) = 0;
   // Clears every attribute of an existing file. Throws RunError: 53 when the file is missing,
   // 76 when its folder is missing.
   virtual void SetAttributesNormal(const std::wstring& path) = 0;
+
+  // One copy in both steps at once, for a caller that replaces a single file.
+  void CopyFileOver(const std::wstring& source, const std::wstring& target,
+                    const std::optional<FileFingerprint>& expected) {
+    const std::unique_ptr<StagedCopy> staged = StageCopy(source, target, expected, ReadOnlyTarget::kRefused);
+    staged->ReplaceTarget();
+    staged->FlushReplacement();
+  }
 };
 
 // The system's ANSI code page, through which registry names and data pass.

@@ -19,6 +19,7 @@ static_assert(std::is_same_v<SetDefaultDllDirectories, decltype(&::SetDefaultDll
 static_assert(std::is_same_v<SetDllDirectoryW, decltype(&::SetDllDirectoryW)>);
 static_assert(std::is_same_v<InitCommonControlsEx, decltype(&::InitCommonControlsEx)>);
 static_assert(std::is_same_v<NtSetInformationFile, decltype(&::NtSetInformationFile)>);
+static_assert(std::is_same_v<NtQueryInformationFile, decltype(&::NtQueryInformationFile)>);
 static_assert(std::is_same_v<RtlNtStatusToDosError, decltype(&::RtlNtStatusToDosError)>);
 
 }  // namespace platform::system_functions

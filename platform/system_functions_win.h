@@ -17,6 +17,7 @@ using SetDllDirectoryW = BOOL(WINAPI*)(LPCWSTR);                          // ker
 using InitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);  // comctl32, loaded at run time
 // ntdll, on every Windows; never imported, so that the executable imports from its few DLLs only.
 using NtSetInformationFile = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+using NtQueryInformationFile = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
 using RtlNtStatusToDosError = ULONG(NTAPI*)(NTSTATUS);
 
 }  // namespace platform::system_functions

@@ -1,6 +1,7 @@
 #include "tests/support/fake_platform.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <new>
 
@@ -82,9 +83,6 @@ std::vector<std::wstring> FakeFileSystem::NamesIn(const std::wstring& folder) co
   return names;
 }
 
-// The checks come in the order of the real copy's steps: open the source, create the temporary
-// file in the target's folder, write it, then look at the target (its own read-only attribute
-// before another program's hold on it).
 platform::FileFingerprint FakeFileSystem::FingerprintOf(const std::string& content) {
   // Four FNV-1a lanes, each seeded differently, over every byte.
   platform::FileFingerprint fingerprint{{}, content.size()};
@@ -96,30 +94,103 @@ platform::FileFingerprint FakeFileSystem::FingerprintOf(const std::string& conte
   return fingerprint;
 }
 
-void FakeFileSystem::CopyFileOver(const std::wstring& source, const std::wstring& target,
-                                  const std::optional<platform::FileFingerprint>& expected) {
+// The copy staged beside its target as the real copy stages it: a temporary file in the target's
+// folder, shown among the folder's names, removed unless it replaced the target.
+class FakeFileSystem::Staged : public platform::StagedCopy {
+ public:
+  Staged(FakeFileSystem& files, std::wstring temporary, std::wstring target)
+      : files_(files), temporary_(std::move(temporary)), target_(std::move(target)) {}
+  ~Staged() override {
+    if (!replaced_) files_.files_.erase(Folded(temporary_));
+  }
+
+  void ReplaceTarget() override {
+    namespace error_number = platform::error_number;
+    files_.log_.push_back(L"replace " + target_);
+    if (files_.beforeReplace) files_.beforeReplace(target_);
+    files_.ThrowIfTargetIsRefused(target_, platform::ReadOnlyTarget::kRefused);
+    const File* existing = files_.Find(target_);
+    if (existing != nullptr && existing->mapped) throw platform::MakeRunError(error_number::kFileInUse);
+    // A replaced file keeps the spelling it has, as the real copy keeps it.
+    File copy;
+    copy.spelling = existing != nullptr ? existing->spelling : target_;
+    copy.content = files_.Find(temporary_)->content;
+    files_.files_.erase(Folded(temporary_));
+    files_.files_[Folded(target_)] = copy;
+    replaced_ = true;
+  }
+
+  void FlushReplacement() override {
+    if (files_.failingFlush && Folded(files_.failingFlush->first) == Folded(target_)) {
+      throw platform::MakeRunError(files_.failingFlush->second);
+    }
+  }
+
+ private:
+  FakeFileSystem& files_;
+  std::wstring temporary_;
+  std::wstring target_;
+  bool replaced_ = false;
+};
+
+std::size_t FakeFileSystem::TemporaryBytesIn(const std::wstring& folder) const {
+  std::size_t bytes = 0;
+  for (const auto& entry : files_) {
+    if (FolderOf(entry.first) == folder && NameOf(entry.first).rfind(L"~merako8-cestina-", 0) == 0) {
+      bytes += entry.second.content.size();
+    }
+  }
+  return bytes;
+}
+
+// What a look at the target finds: a folder in its place or a refused read-only file (75), a
+// program that holds it open (70). A mapping of it is found by the rename alone.
+void FakeFileSystem::ThrowIfTargetIsRefused(const std::wstring& target, platform::ReadOnlyTarget readOnly) {
+  namespace error_number = platform::error_number;
+  if (folders_.count(Folded(target)) == 1) throw platform::MakeRunError(error_number::kAccessError);
+  const File* to = Find(target);
+  if (to == nullptr) return;
+  if (to->readOnly && readOnly == platform::ReadOnlyTarget::kRefused) {
+    throw platform::MakeRunError(error_number::kAccessError);
+  }
+  if (to->heldOpen) throw platform::MakeRunError(error_number::kFileInUse);
+}
+
+// The checks come in the order of the real copy's steps: open the source, create the temporary
+// file in the target's folder, write it, then look at the target (its own read-only attribute
+// before another program's hold on it).
+std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(const std::wstring& source, const std::wstring& target,
+                                                                const std::optional<platform::FileFingerprint>& expected,
+                                                                platform::ReadOnlyTarget readOnly) {
   namespace error_number = platform::error_number;
   log_.push_back(L"copy " + source + L" > " + target);
   const File* from = Find(source);
   if (from == nullptr) throw platform::MakeRunError(error_number::kFileNotFound);
-  const auto folder = folders_.find(Folded(FolderOf(target)));
+  const std::wstring folderName = Folded(FolderOf(target));
+  const auto folder = folders_.find(folderName);
   if (folder == folders_.end()) throw platform::MakeRunError(error_number::kPathNotFound);
   if (!folder->second.writable) throw platform::MakeRunError(error_number::kAccessError);
-  if (folder->second.freeBytes && from->content.size() > *folder->second.freeBytes) {
+  // Every staged file of the plan lies beside the old ones until the renames.
+  if (folder->second.freeBytes &&
+      TemporaryBytesIn(folderName) + from->content.size() > *folder->second.freeBytes) {
     throw platform::MakeRunError(error_number::kDiskFull);
   }
   if (expected && !(FingerprintOf(from->content) == *expected)) throw platform::DamagedSourceError(source);
-  if (folders_.count(Folded(target)) == 1) throw platform::MakeRunError(error_number::kAccessError);
-  if (File* to = Find(target)) {
-    if (to->readOnly) throw platform::MakeRunError(error_number::kAccessError);
-    if (to->heldOpen) throw platform::MakeRunError(error_number::kFileInUse);
-  }
-  // A replaced file keeps the spelling it has, as the real copy keeps it.
-  const File* existing = Find(target);
-  File copy;
-  copy.spelling = existing != nullptr ? existing->spelling : target;
-  copy.content = from->content;
-  files_[Folded(target)] = copy;
+  ThrowIfTargetIsRefused(target, readOnly);
+  wchar_t unique[9];
+  std::swprintf(unique, 9, L"%08X", ++temporaries_);
+  const std::wstring temporary = FolderOf(target) + L"\\~merako8-cestina-" + unique + L".tmp";
+  File staged;
+  staged.spelling = temporary;
+  staged.content = from->content;
+  files_[Folded(temporary)] = staged;
+  return std::make_unique<Staged>(*this, temporary, target);
+}
+
+void FakeFileSystem::CheckFileExists(const std::wstring& path) {
+  namespace error_number = platform::error_number;
+  if (folders_.count(Folded(FolderOf(path))) == 0) throw platform::MakeRunError(error_number::kPathNotFound);
+  if (Find(path) == nullptr) throw platform::MakeRunError(error_number::kFileNotFound);
 }
 
 void FakeFileSystem::SetAttributesNormal(const std::wstring& path) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,12 +63,14 @@ class FakeFileSystem : public platform::FileSystem {
     std::string content;
     bool readOnly = false;
     bool hidden = false;
-    bool heldOpen = false;  // open with share mode 0, or mapped into memory, by another program
+    bool heldOpen = false;  // open with share mode 0 by another program: a look at the target finds it
+    bool mapped = false;    // mapped into memory by another program: only the rename finds it
   };
 
   void AddFolder(const std::wstring& path);
   // Adds the file, and its folder if missing.
   void AddFile(const std::wstring& path, std::string content, bool readOnly = false);
+  void Remove(const std::wstring& path) { files_.erase(Folded(path)); }
   // The folder may be read but no file may be created in it.
   void MakeUnwritable(const std::wstring& folder);
   // The folder lies on a disk with only this much room for a copy.
@@ -79,16 +83,24 @@ class FakeFileSystem : public platform::FileSystem {
   // The names of the files and folders directly inside a folder, in lower case, sorted.
   std::vector<std::wstring> NamesIn(const std::wstring& folder) const;
 
-  void CopyFileOver(const std::wstring& source, const std::wstring& target,
-                    const std::optional<platform::FileFingerprint>& expected) override;
+  std::unique_ptr<platform::StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
+                                                  const std::optional<platform::FileFingerprint>& expected,
+                                                  platform::ReadOnlyTarget readOnly) override;
+  void CheckFileExists(const std::wstring& path) override;
 
   // The double's stand-in for SHA-256, as Cp1250 stands in for the system's code page: not a
   // cryptographic digest, but any change of content that the tests make changes it.
   static platform::FileFingerprint FingerprintOf(const std::string& content);
   void SetAttributesNormal(const std::wstring& path) override;
 
-  // Every operation in its order, as "copy SOURCE > TARGET" or "attributes PATH".
+  // Every operation in its order, as "copy SOURCE > TARGET" (the source read into its temporary
+  // file beside the target), "attributes PATH" or "replace TARGET" (the rename over the target).
   const std::vector<std::wstring>& log() const { return log_; }
+
+  // Runs just before each rename over a target, as another program that takes the target then.
+  std::function<void(const std::wstring& target)> beforeReplace;
+  // The flush of the replacement of this target fails with this run-time error number.
+  std::optional<std::pair<std::wstring, std::int32_t>> failingFlush;
 
  private:
   struct Folder {
@@ -96,12 +108,17 @@ class FakeFileSystem : public platform::FileSystem {
     std::optional<std::size_t> freeBytes;  // unlimited when not set
   };
 
+  class Staged;
+
   static std::wstring Folded(const std::wstring& path);
+  std::size_t TemporaryBytesIn(const std::wstring& folder) const;
+  void ThrowIfTargetIsRefused(const std::wstring& target, platform::ReadOnlyTarget readOnly);
   static std::wstring FolderOf(const std::wstring& path);
   static std::wstring NameOf(const std::wstring& path);
   std::map<std::wstring, Folder> folders_;  // by folded path
   std::map<std::wstring, File> files_;
   std::vector<std::wstring> log_;
+  int temporaries_ = 0;
 };
 
 class FakeView : public install::CompletionView {

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the installation relies on of FileSystem::CopyFileOver, as one table of cases. The
+// What the installation relies on of FileSystem's copy in its two steps (StageCopy, then the
+// staged copy's ReplaceTarget), as one table of cases. The
 // Windows-side tests run it against Win32FileSystem under Wine and the unit tests against
 // FakeFileSystem, so the double cannot drift from the real copy. The real copy decides the numbers.
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +54,9 @@ class ContractFileSystem {
 enum class ContractSource { kPresent, kMissing, kInAMissingFolder, kLargerThanTheSmallDisk };
 enum class ContractFolder { kPresent, kMissing, kUnwritable, kOnTheSmallDisk, kAsDeepAsPathsAllow };
 enum class ContractTarget { kAbsent, kPlain, kReadOnly, kHeldOpen, kReadOnlyAndHeldOpen, kMapped, kAFolder };
+// Which step of the copy finds the failure: staging, which changes nothing of the target, or the
+// rename over it.
+enum class FoundBy { kNothing, kStaging, kRename };
 
 struct CopyCase {
   const char* label;
@@ -59,27 +64,32 @@ struct CopyCase {
   ContractFolder folder;
   ContractTarget target;
   std::int32_t number;  // the run-time error; 0 when the copy succeeds
+  FoundBy foundBy;
 };
 
 inline std::vector<CopyCase> CopyCases() {
   using S = ContractSource;
   using F = ContractFolder;
   using T = ContractTarget;
+  using B = FoundBy;
+  // A data mapping whose file handle was closed, as a running program maps its libraries, lets a
+  // look at the target pass on Wine: only the rename finds it.
   return {
-      {"existing target is replaced", S::kPresent, F::kPresent, T::kPlain, 0},
-      {"missing target is created", S::kPresent, F::kPresent, T::kAbsent, 0},
-      {"missing source", S::kMissing, F::kPresent, T::kPlain, 53},
-      {"source in a missing folder", S::kInAMissingFolder, F::kPresent, T::kPlain, 53},
-      {"missing target folder", S::kPresent, F::kMissing, T::kAbsent, 76},
-      {"missing source and target folder", S::kMissing, F::kMissing, T::kAbsent, 53},
-      {"read-only target", S::kPresent, F::kPresent, T::kReadOnly, 75},
-      {"target held open", S::kPresent, F::kPresent, T::kHeldOpen, 70},
-      {"read-only target held open", S::kPresent, F::kPresent, T::kReadOnlyAndHeldOpen, 75},
-      {"mapped target", S::kPresent, F::kPresent, T::kMapped, 70},
-      {"folder in the target's place", S::kPresent, F::kPresent, T::kAFolder, 75},
-      {"folder that may not be written", S::kPresent, F::kUnwritable, T::kPlain, 75},
-      {"full disk", S::kLargerThanTheSmallDisk, F::kOnTheSmallDisk, T::kPlain, 61},
-      {"folder as deep as the target's path allows", S::kPresent, F::kAsDeepAsPathsAllow, T::kPlain, 0},
+      {"existing target is replaced", S::kPresent, F::kPresent, T::kPlain, 0, B::kNothing},
+      {"missing target is created", S::kPresent, F::kPresent, T::kAbsent, 0, B::kNothing},
+      {"missing source", S::kMissing, F::kPresent, T::kPlain, 53, B::kStaging},
+      {"source in a missing folder", S::kInAMissingFolder, F::kPresent, T::kPlain, 53, B::kStaging},
+      {"missing target folder", S::kPresent, F::kMissing, T::kAbsent, 76, B::kStaging},
+      {"missing source and target folder", S::kMissing, F::kMissing, T::kAbsent, 53, B::kStaging},
+      {"read-only target", S::kPresent, F::kPresent, T::kReadOnly, 75, B::kStaging},
+      {"target held open", S::kPresent, F::kPresent, T::kHeldOpen, 70, B::kStaging},
+      {"read-only target held open", S::kPresent, F::kPresent, T::kReadOnlyAndHeldOpen, 75, B::kStaging},
+      {"mapped target", S::kPresent, F::kPresent, T::kMapped, 70, B::kRename},
+      {"folder in the target's place", S::kPresent, F::kPresent, T::kAFolder, 75, B::kStaging},
+      {"folder that may not be written", S::kPresent, F::kUnwritable, T::kPlain, 75, B::kStaging},
+      {"full disk", S::kLargerThanTheSmallDisk, F::kOnTheSmallDisk, T::kPlain, 61, B::kStaging},
+      {"folder as deep as the target's path allows", S::kPresent, F::kAsDeepAsPathsAllow, T::kPlain, 0,
+       B::kNothing},
   };
 }
 
@@ -263,7 +273,8 @@ inline std::vector<VerifiedCopyCase> VerifiedCopyCases() {
 inline void ExpectVerifiedCopyContract(ContractFileSystem& side) {
   using namespace contract_detail;
   const platform::FileFingerprint vouchedFor = side.FingerprintOf(kNew);
-  const CopyCase plain{"", ContractSource::kPresent, ContractFolder::kPresent, ContractTarget::kPlain, 0};
+  const CopyCase plain{"", ContractSource::kPresent, ContractFolder::kPresent, ContractTarget::kPlain, 0,
+                       FoundBy::kNothing};
   for (const VerifiedCopyCase& row : VerifiedCopyCases()) {
     SCOPED_TRACE(row.label);
     const std::optional<Scene> scene = Build(side, plain);
@@ -274,6 +285,82 @@ inline void ExpectVerifiedCopyContract(ContractFileSystem& side) {
 
     const std::optional<platform::RunError> error = CopyAndCatch(side, *scene, vouchedFor);
     ExpectOutcome(side, *scene, error, row.number, kNew, before, namesBefore);
+  }
+}
+
+// The first step of every case alone: a failure that staging finds leaves the target and its
+// folder as they were; a staged copy leaves the target as it was too, with one temporary file of
+// the installer's beside it, which goes with the staged copy. Gives the labels of the cases that
+// this side could not set up.
+inline std::vector<std::string> ExpectStagingContract(ContractFileSystem& side) {
+  using namespace contract_detail;
+  std::vector<std::string> notRun;
+  for (const CopyCase& row : CopyCases()) {
+    SCOPED_TRACE(row.label);
+    const std::optional<Scene> scene = Build(side, row);
+    if (!scene) {
+      notRun.push_back(row.label);
+      continue;
+    }
+    const std::optional<std::string> before = side.Content(scene->target);
+    const std::vector<std::wstring> namesBefore = side.NamesIn(scene->folder);
+    Hold(side, row, *scene);
+    std::optional<platform::RunError> error;
+    try {
+      const std::unique_ptr<platform::StagedCopy> staged =
+          side.files().StageCopy(scene->source, scene->target, std::nullopt, platform::ReadOnlyTarget::kRefused);
+      EXPECT_EQ(side.Content(scene->target), before) << "staging changed the target";
+      EXPECT_EQ(side.NamesIn(scene->folder).size(), namesBefore.size() + 1) << "no temporary file beside the target";
+    } catch (const platform::RunError& caught) {
+      error = caught;
+    }
+    side.LetGo();
+    EXPECT_EQ(error ? error->number : 0, row.foundBy == FoundBy::kStaging ? row.number : 0);
+    EXPECT_EQ(side.Content(scene->target), before);
+    EXPECT_EQ(side.NamesIn(scene->folder), namesBefore) << "a temporary file left behind";
+  }
+  return notRun;
+}
+
+// The trial's libraries are read-only until their attributes are cleared, just before the renames:
+// staged for such a replace, a read-only target is no failure, but a program that holds it is.
+inline void ExpectReadOnlyTargetClearedBeforeReplaceContract(ContractFileSystem& side) {
+  using namespace contract_detail;
+  using T = ContractTarget;
+  struct Row {
+    const char* label;
+    ContractTarget target;
+    std::int32_t stagingNumber;
+  };
+  const Row rows[] = {
+      {"read-only target", T::kReadOnly, 0},
+      {"plain target", T::kPlain, 0},
+      {"read-only target held open", T::kReadOnlyAndHeldOpen, 70},
+      {"folder in the target's place", T::kAFolder, 75},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const CopyCase copy{row.label, ContractSource::kPresent, ContractFolder::kPresent, row.target, 0, FoundBy::kNothing};
+    const std::optional<Scene> scene = Build(side, copy);
+    ASSERT_TRUE(scene.has_value());
+    const std::optional<std::string> before = side.Content(scene->target);
+    const std::vector<std::wstring> namesBefore = side.NamesIn(scene->folder);
+    Hold(side, copy, *scene);
+    std::optional<platform::RunError> error;
+    try {
+      const std::unique_ptr<platform::StagedCopy> staged = side.files().StageCopy(
+          scene->source, scene->target, std::nullopt, platform::ReadOnlyTarget::kClearedBeforeReplace);
+      side.LetGo();
+      side.files().SetAttributesNormal(scene->target);
+      staged->ReplaceTarget();
+      staged->FlushReplacement();
+    } catch (const platform::RunError& caught) {
+      error = caught;
+    }
+    side.LetGo();
+    EXPECT_EQ(error ? error->number : 0, row.stagingNumber);
+    EXPECT_EQ(side.Content(scene->target), row.stagingNumber == 0 ? std::optional<std::string>(kNew) : before);
+    EXPECT_EQ(side.NamesIn(scene->folder), namesBefore) << "a temporary file left behind";
   }
 }
 

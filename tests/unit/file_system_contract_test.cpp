@@ -21,10 +21,19 @@ class FakeContractSide : public testing_support::ContractFileSystem {
   void MakeFolder(const std::wstring& path) override { files_.AddFolder(path); }
   void WriteFile(const std::wstring& path, const std::string& content) override { files_.AddFile(path, content); }
   void MakeReadOnly(const std::wstring& path) override { files_.Find(path)->readOnly = true; }
-  void HoldOpen(const std::wstring& path) override { Hold(path); }
-  void Map(const std::wstring& path) override { Hold(path); }
+  void HoldOpen(const std::wstring& path) override {
+    files_.Find(path)->heldOpen = true;
+    held_.push_back(path);
+  }
+  void Map(const std::wstring& path) override {
+    files_.Find(path)->mapped = true;
+    held_.push_back(path);
+  }
   void LetGo() override {
-    for (const std::wstring& path : held_) files_.Find(path)->heldOpen = false;
+    for (const std::wstring& path : held_) {
+      files_.Find(path)->heldOpen = false;
+      files_.Find(path)->mapped = false;
+    }
     held_.clear();
   }
 
@@ -54,11 +63,6 @@ class FakeContractSide : public testing_support::ContractFileSystem {
  private:
   static constexpr std::size_t kSmallDiskBytes = 4096;
 
-  void Hold(const std::wstring& path) {
-    files_.Find(path)->heldOpen = true;
-    held_.push_back(path);
-  }
-
   FakeFileSystem files_;
   int cases_ = 0;
   std::vector<std::wstring> held_;
@@ -69,6 +73,12 @@ class FakeContractSide : public testing_support::ContractFileSystem {
 TEST(FakeFileSystemContract, CopiesAndFailsLikeTheRealCopy) {
   FakeContractSide side;
   EXPECT_EQ(testing_support::ExpectCopyContract(side), std::vector<std::string>{}) << "cases not run";
+}
+
+TEST(FakeFileSystemContract, StagesAndFailsBeforeAnyChangeLikeTheRealCopy) {
+  FakeContractSide side;
+  EXPECT_EQ(testing_support::ExpectStagingContract(side), std::vector<std::string>{}) << "cases not run";
+  testing_support::ExpectReadOnlyTargetClearedBeforeReplaceContract(side);
 }
 
 TEST(FakeFileSystemContract, RefusesWhatTheReleaseDoesNotVouchForLikeTheRealCopy) {

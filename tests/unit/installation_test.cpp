@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +26,11 @@ constexpr char kEnglish[] = "english";
 const std::vector<std::wstring> kHostFiles{L"maintexten.dll", L"MediaText.dll", L"CaptionTextEn.dll", L"merako.chm"};
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::wstring Folded(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
 
 // A host installed in English (standard edition, update 810, in C:\Host) and complete media in
 // C:\Setup. Each case changes what it is about and runs the installation.
@@ -110,6 +117,36 @@ void ExpectOnlyMessage(const Host& host, const std::wstring& caption, unsigned f
 void ExpectHostUntouched(Host& host) {
   EXPECT_TRUE(host.files.log().empty());
   for (const auto& file : kHostFiles) EXPECT_EQ(host.HostFile(file), kEnglish) << Narrow(file);
+}
+
+// After a failure that the first phase found: every host file that was there keeps its content
+// and its attributes, none was renamed or had its attributes cleared, and no temporary file is
+// left in the programs folder.
+void ExpectHostAsItWas(Host& host, const std::vector<std::pair<std::wstring, FakeFileSystem::File>>& before) {
+  for (const auto& entry : host.files.log()) {
+    EXPECT_EQ(entry.rfind(L"copy ", 0), 0u) << "the host was changed: " << Narrow(entry);
+  }
+  std::vector<std::wstring> names;
+  for (const auto& [name, file] : before) {
+    SCOPED_TRACE(Narrow(name));
+    const FakeFileSystem::File* now = host.files.Find(L"C:\\Host\\programs\\" + name);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->content, file.content);
+    EXPECT_EQ(now->readOnly, file.readOnly);
+    EXPECT_EQ(now->hidden, file.hidden);
+    names.push_back(Folded(name));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(host.files.NamesIn(L"C:\\Host\\programs"), names) << "a temporary file left behind";
+}
+
+// The host's files as they are now, to compare with after a run.
+std::vector<std::pair<std::wstring, FakeFileSystem::File>> HostFilesNow(Host& host) {
+  std::vector<std::pair<std::wstring, FakeFileSystem::File>> files;
+  for (const auto& name : kHostFiles) {
+    if (const FakeFileSystem::File* file = host.files.Find(L"C:\\Host\\programs\\" + name)) files.emplace_back(name, *file);
+  }
+  return files;
 }
 
 std::wstring CopyLine(const std::wstring& source, const std::wstring& target) {
@@ -282,11 +319,12 @@ TEST(Installation, MediaRootDropsOneTrailingBackslash) {
     host.files.AddFile(row.firstSource, "810/MainTextEN.dll");
     host.files.AddFolder(L"C:\\Host\\programs");
     EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);  // the second file is not on these media
-    EXPECT_EQ(host.HostFile(L"maintexten.dll"), "810/MainTextEN.dll");
+    ASSERT_FALSE(host.Copies().empty());
+    EXPECT_EQ(host.Copies().front(), L"copy " + row.firstSource + L" > C:\\Host\\programs\\maintexten.dll");
   }
 }
 
-TEST(Installation, TrialClearsItsLibrariesAttributesThenCopies) {
+TEST(Installation, TrialReadsEveryFileThenClearsItsLibrariesAttributesThenReplacesThem) {
   Host host;
   host.registry.SetString(kProductKey, "appname", "Merako Version 8.2 Trial");
   host.RemoveValue(kInstallKey, "update version");  // the trial host has none
@@ -295,21 +333,33 @@ TEST(Installation, TrialClearsItsLibrariesAttributesThenCopies) {
   }
 
   EXPECT_EQ(host.Run(), std::nullopt);
-  std::vector<std::wstring> expected{L"attributes C:\\Host\\programs\\maintexten.dll",
-                                     L"attributes C:\\Host\\programs\\MediaText.dll",
-                                     L"attributes C:\\Host\\programs\\CaptionTextEn.dll"};
-  for (const auto& copy : FullPlan(L"trial")) expected.push_back(copy);
+  std::vector<std::wstring> expected = FullPlan(L"trial");
+  for (const wchar_t* file : {L"maintexten.dll", L"MediaText.dll", L"CaptionTextEn.dll"}) {
+    expected.push_back(L"attributes C:\\Host\\programs\\" + std::wstring(file));
+  }
+  for (const auto& file : kHostFiles) expected.push_back(L"replace C:\\Host\\programs\\" + file);
   EXPECT_EQ(host.files.log(), expected);
   EXPECT_EQ(host.HostFile(L"maintexten.dll"), "trial/MainTextEN.dll");
   EXPECT_EQ(host.view.caption, kSuccess);
 }
 
-// Run-time errors reach the handler: one message, the end of the program, and what was done stays done.
-TEST(Installation, RunErrorsEndWithTheirMessageAndKeepWhatWasDone) {
+// Run-time errors reach the handler: one message and the end of the program. Whatever the first
+// phase finds (a missing or damaged file, a full disk, a held or read-only target, a missing trial
+// library) it finds before the first change: the host stays as it was, however far down the plan.
+TEST(Installation, RunErrorsEndWithTheirMessageAndLeaveTheHostAsItWas) {
   const std::wstring notFound = L"Nebyli nalezeny soubory pro instalaci, instalace bude ukončena";
   const std::wstring generic = L"Vyskytla se chyba: ";
-  const auto trial = [](Host& host) { host.registry.SetString(kProductKey, "appname", "Merako Version 8.2 Trial"); };
+  const auto trial = [](Host& host) {
+    host.registry.SetString(kProductKey, "appname", "Merako Version 8.2 Trial");
+    for (const wchar_t* file : {L"maintexten.dll", L"MediaText.dll", L"CaptionTextEn.dll"}) {
+      FakeFileSystem::File* library = host.files.Find(L"C:\\Host\\programs\\" + std::wstring(file));
+      if (library == nullptr) continue;
+      library->readOnly = true;
+      library->hidden = true;
+    }
+  };
   const auto plan = FullPlan(L"810");
+  const auto trialPlan = FullPlan(L"trial");
   struct Case {
     const char* name;
     std::function<void(Host&)> arrange;
@@ -328,23 +378,22 @@ TEST(Installation, RunErrorsEndWithTheirMessageAndKeepWhatWasDone) {
          host.RemoveValue(kInstallKey, "main path");
        },
        kTitle, generic, {}},
-      {"trial host lacks a library",
+      {"trial host lacks its caption library",
+       [&](Host& host) {
+         host.files.Remove(L"C:\\Host\\programs\\CaptionTextEn.dll");
+         trial(host);
+       },
+       L"Nenalezen soubor", notFound, {}},
+      {"trial library held by the running host",
        [&](Host& host) {
          trial(host);
-         host.files = FakeFileSystem();
-         host.files.AddFile(L"C:\\Host\\programs\\maintexten.dll", kEnglish, true);
-         host.files.AddFile(L"C:\\Host\\programs\\MediaText.dll", kEnglish, true);
+         host.files.Find(L"C:\\Host\\programs\\CaptionTextEn.dll")->heldOpen = true;
        },
-       L"Nenalezen soubor", notFound,
-       {L"attributes C:\\Host\\programs\\maintexten.dll", L"attributes C:\\Host\\programs\\MediaText.dll",
-        L"attributes C:\\Host\\programs\\CaptionTextEn.dll"}},
-      {"source missing on the media",
-       [](Host& host) {
-         host.files = FakeFileSystem();
-         host.files.AddFile(L"C:\\Setup\\dll\\810\\MainTextEN.dll", "810/MainTextEN.dll");
-         host.files.AddFolder(L"C:\\Host\\programs");
-       },
-       L"Nenalezen soubor", notFound, {plan[0], plan[1]}},
+       L"Spuštěná aplikace", L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8.",
+       {trialPlan[0], trialPlan[1], trialPlan[2]}},
+      {"last source missing on the media",
+       [](Host& host) { host.files.Remove(L"C:\\Setup\\dll\\merako.chm"); }, L"Nenalezen soubor",
+       notFound, plan},
       {"host holds a library open",
        [](Host& host) { host.files.Find(L"C:\\Host\\programs\\CaptionTextEn.dll")->heldOpen = true; },
        L"Spuštěná aplikace", L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8.",
@@ -355,37 +404,65 @@ TEST(Installation, RunErrorsEndWithTheirMessageAndKeepWhatWasDone) {
          host.files.AddFile(L"C:\\Setup\\dll\\810\\MainTextEN.dll", "810/MainTextEN.dll");
        },
        L"Nenalezen adresář", L"Nebyl nalezen cílový adresář: C:\\Host\\programs", {plan[0]}},
-      {"read-only target outside the trial",
-       [](Host& host) { host.files.Find(L"C:\\Host\\programs\\maintexten.dll")->readOnly = true; }, kTitle,
-       generic, {plan[0]}},
+      {"read-only help file outside the trial",
+       [](Host& host) { host.files.Find(L"C:\\Host\\programs\\merako.chm")->readOnly = true; }, kTitle, generic,
+       plan},
+      {"disk with room for part of the set only",
+       [](Host& host) {
+         host.files.SetFreeSpace(L"C:\\Host\\programs", std::string("810/MainTextEN.dll810/MediaText.dll").size());
+       },
+       kTitle, generic + L"Disk je plný s číslem 61", {plan[0], plan[1], plan[2]}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     Host host;
     row.arrange(host);
+    const auto before = HostFilesNow(host);
     EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
     ASSERT_EQ(host.messages.shown().size(), 1u);
     EXPECT_EQ(host.messages.shown()[0].caption, row.caption);
     EXPECT_EQ(host.messages.shown()[0].text.rfind(row.textStart, 0), 0u) << Narrow(host.messages.shown()[0].text);
     EXPECT_EQ(host.files.log(), row.log);
+    if (host.files.Find(L"C:\\Host\\programs\\maintexten.dll") != nullptr) ExpectHostAsItWas(host, before);
     EXPECT_EQ(host.view.caption, L"");
   }
 }
 
-TEST(Installation, TargetsCopiedBeforeAFailureStayReplaced) {
+// What only the renames meet can still leave the host part replaced: a program that takes a target
+// between its check and its rename. The targets before it are replaced, in the plan's order, the
+// rest keep their English files, and no temporary file is left.
+TEST(Installation, ATargetTakenDuringTheRenamesStopsThemThere) {
   Host host;
-  host.files.Find(L"C:\\Host\\programs\\CaptionTextEn.dll")->heldOpen = true;
+  host.files.beforeReplace = [&](const std::wstring& target) {
+    if (target == L"C:\\Host\\programs\\CaptionTextEn.dll") host.files.Find(target)->mapped = true;
+  };
   EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
+  ExpectOnlyMessage(host, L"Spuštěná aplikace", 64,
+                    L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8. Ukončete aplikaci Merako 8 a "
+                    L"spusťte tento instalátor znovu.");
   EXPECT_EQ(host.HostFile(L"maintexten.dll"), "810/MainTextEN.dll");
   EXPECT_EQ(host.HostFile(L"MediaText.dll"), "810/MediaText.dll");
   EXPECT_EQ(host.HostFile(L"CaptionTextEn.dll"), kEnglish);
   EXPECT_EQ(host.HostFile(L"merako.chm"), kEnglish);
+  EXPECT_EQ(host.files.NamesIn(L"C:\\Host\\programs"),
+            (std::vector<std::wstring>{L"captiontexten.dll", L"maintexten.dll", L"mediatext.dll", L"merako.chm"}));
+}
+
+// The replacements are flushed only after the last rename, so a flush that fails cannot stop the
+// renames half way; its failure is still reported, not taken for a success.
+TEST(Installation, AFailedFlushOfTheReplacementsIsReportedAfterEveryRename) {
+  Host host;
+  host.files.failingFlush = {{L"C:\\Host\\programs\\MediaText.dll", platform::error_number::kDeviceIo}};
+  EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
+  ExpectOnlyMessage(host, kTitle, 0, L"Vyskytla se chyba: Chyba vstupu nebo výstupu zařízení s číslem 57");
+  for (const auto& file : kHostFiles) EXPECT_NE(host.HostFile(file), kEnglish) << Narrow(file);
+  EXPECT_EQ(host.view.caption, L"");
 }
 
 // A release build vouches for every file on its media. A file that is not what it vouches for, or
 // that it does not name, is never installed: the generic message names it with 23. A changed file
-// is found as it is copied, and what was copied before it stays copied; a file that the list does
-// not name is found before the first change.
+// is found as it is read, a file that the list does not name before anything is read; either way
+// before the first change.
 TEST(Installation, ReleaseListLetsInOnlyWhatItVouchesFor) {
   const std::wstring damaged = L"Vyskytla se chyba: Poškozený instalační soubor: C:\\Setup\\dll\\810\\MediaText.dll s číslem 23";
   const auto plan = FullPlan(L"810");
@@ -409,6 +486,12 @@ TEST(Installation, ReleaseListLetsInOnlyWhatItVouchesFor) {
          host.files.Find(L"C:\\Setup\\dll\\810\\MediaText.dll")->content[0] ^= 1;
        },
        damaged, {plan[0], plan[1]}},
+      {"the last file of the set damaged",
+       [](Host& host) {
+         host.releaseList = host.ListOfTheMedia();
+         host.files.Find(L"C:\\Setup\\dll\\merako.chm")->content += "?";
+       },
+       L"Vyskytla se chyba: Poškozený instalační soubor: C:\\Setup\\dll\\merako.chm s číslem 23", plan},
       {"a library that the release does not name",
        [](Host& host) {
          host.files.Find(L"C:\\Setup\\dll\\810\\MediaText.dll")->content = "extra";
@@ -432,7 +515,7 @@ TEST(Installation, ReleaseListLetsInOnlyWhatItVouchesFor) {
     }
     EXPECT_EQ(ended, platform::ExitCode::kFailed);
     ExpectOnlyMessage(host, kTitle, 0, *row.failure);
-    EXPECT_EQ(host.HostFile(L"MediaText.dll"), kEnglish);
+    for (const auto& file : kHostFiles) EXPECT_EQ(host.HostFile(file), kEnglish) << Narrow(file);
   }
 }
 

@@ -13,6 +13,8 @@
 #include "platform/files_win.h"
 #include "platform/handles_win.h"
 #include "platform/run_error.h"
+#include "platform/run_error_win.h"
+#include "platform/system_function_win.h"
 #include "platform/sha256_win.h"
 #include "tests/support/file_system_contract.h"
 #include "tests/win32/file_holders.h"
@@ -448,6 +450,83 @@ TEST_F(FilesTest, CopyRemovesTheInstallersLeftoverTemporaryFilesAndNothingElse) 
   EXPECT_EQ(NamesIn(programs()), expected);
 }
 
+// Why a rename over a free target was refused is judged from its NT status, before the status
+// becomes a Win32 code: the translation gives access denied alike for a mapping of the target, a
+// pending delete and a file that may not be deleted, and only the mapping means that the host runs.
+TEST(RefusedReplace, OnlyAccessDeniedAfterAFreeProbeIsTheRunningApplication) {
+  const auto win32ErrorOf = platform::SystemFunction<platform::system_functions::RtlNtStatusToDosError>(
+      L"ntdll.dll", "RtlNtStatusToDosError");
+  ASSERT_NE(win32ErrorOf, nullptr);
+  struct Row {
+    const char* label;
+    NTSTATUS status;
+    std::int32_t number;
+  };
+  const Row rows[] = {
+      {"access denied: a mapping of the target", platform::nt_status::kAccessDenied, 70},
+      {"sharing violation: a holder", platform::nt_status::kSharingViolation, 70},
+      {"pending delete", platform::nt_status::kDeletePending, 75},
+      {"may not be deleted", platform::nt_status::kCannotDelete, 75},
+      {"disk full", static_cast<NTSTATUS>(0xC000007F), 61},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const DWORD error = platform::Win32ErrorOfRefusedReplace(row.status, win32ErrorOf);
+    EXPECT_EQ(platform::RunErrorFromWin32(error).number, row.number);
+  }
+  EXPECT_NE(platform::RunErrorFromWin32(platform::Win32ErrorOfRefusedReplace(platform::nt_status::kDeletePending,
+                                                                             win32ErrorOf))
+                .description,
+            platform::RunErrorFromWin32(ERROR_ACCESS_DENIED).description)
+      << "a pending delete reads as a plain access denied";
+}
+
+// NtSetInformationFile as a network redirector or a filter driver may answer it: the rename takes
+// place, yet the call reports a failure.
+NTSTATUS NTAPI RenameThatReportsAFailure(HANDLE file, PIO_STATUS_BLOCK status, PVOID information, ULONG length,
+                                         FILE_INFORMATION_CLASS kind) {
+  static const auto real = platform::SystemFunction<platform::system_functions::NtSetInformationFile>(
+      L"ntdll.dll", "NtSetInformationFile");
+  const NTSTATUS result = real(file, status, information, length, kind);
+  constexpr NTSTATUS kUnexpectedNetworkError = static_cast<NTSTATUS>(0xC00000C4);
+  return kind == FileRenameInformation && result >= 0 ? kUnexpectedNetworkError : result;
+}
+
+// The temporary file is deleted through its handle only while the handle still names it: after a
+// rename that took place, the handle names the installed library.
+TEST_F(FilesTest, ARenameReportedAsFailedAfterItTookPlaceNeverDeletesTheInstalledFile) {
+  platform::Win32FileSystem redirected(&RenameThatReportsAFailure);
+  const auto error = ErrorOf([&] { redirected.CopyFileOver(source(), target(), std::nullopt); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(ReadFileBytes(target()), "new library");
+  EXPECT_EQ(NamesIn(programs()), std::vector<std::wstring>{L"maintexten.dll"});
+}
+
+// A scanner may keep the failed copy's temporary file from being deleted for a moment by mapping
+// it: the deletion waits for it within the patience that a holder of a target gets, and leaves
+// nothing behind. Here the copy fails after a second, at a target that the host holds; the scanner
+// maps the temporary file from its first bytes until a little after that.
+TEST_F(FilesTest, ATemporaryFileKeptFromDeletionForAMomentIsStillDeleted) {
+  std::optional<platform::RunError> error;
+  bool scannerMapped = false;
+  {
+    const FileHolder host = OpenSharingNothing(target());
+    const win32_testing::RivalOfNewFile scanner(programs() + L"\\~merako8-cestina-*.tmp", 200,
+                                                [&](const std::wstring& temporary) {
+                                                  const FileHolder mapping = MapForReading(temporary);
+                                                  scannerMapped = static_cast<bool>(mapping.mapping);
+                                                  Sleep(1300);
+                                                  return scannerMapped;
+                                                });
+    ASSERT_TRUE(scanner.started());
+    error = Copy(source(), target());
+  }
+  ASSERT_TRUE(scannerMapped) << "the scanner never mapped the temporary file";
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, platform::error_number::kFileInUse);
+  ExpectOldTargetAlone();
+}
+
 // The real copy as the contract that FakeFileSystem follows sets it up: each case in a folder of
 // its own, the unwritable folder and the small drive as scripts/win32-tests prepares them.
 class Win32ContractSide : public testing_support::ContractFileSystem {
@@ -509,6 +588,14 @@ TEST(FileSystemContract, Win32FileSystemKeepsTheContractThatTheFakeFollows) {
   for (const std::string& label : testing_support::ExpectCopyContract(side)) {
     std::printf("[ NOT RUN  ] %s: this machine cannot set it up (see scripts/win32-tests)\n", label.c_str());
   }
+}
+
+TEST(FileSystemContract, Win32FileSystemStagesAndFailsBeforeAnyChangeAsTheFakeDoes) {
+  Win32ContractSide side;
+  for (const std::string& label : testing_support::ExpectStagingContract(side)) {
+    std::printf("[ NOT RUN  ] %s: this machine cannot set it up (see scripts/win32-tests)\n", label.c_str());
+  }
+  testing_support::ExpectReadOnlyTargetClearedBeforeReplaceContract(side);
 }
 
 TEST(FileSystemContract, Win32FileSystemRefusesWhatTheReleaseDoesNotVouchFor) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,20 +59,30 @@ class InstallationTest : public ::testing::Test {
   void SetUp() override {
     MakeFolder(media());
     MakeFolder(media() + L"\\dll");
+    for (const wchar_t* set : {L"trial", L"810", L"8518"}) MakeFolder(media() + L"\\dll\\" + set);
+    MakeFolder(host());
+    MakeFolder(programs());
+    WriteHostAndMedia();
+    SetHostString(kInstallKey, L"Language", L"US");
+    SetHostString(kInstallKey, L"main path", host());
+  }
+
+  // The media's sets trial, 810 and 8518, and the host's English files with normal attributes.
+  void WriteHostAndMedia() {
     WriteFileBytes(media() + L"\\dll\\merako.chm", "cs help");
     for (const wchar_t* set : {L"trial", L"810", L"8518"}) {
-      MakeFolder(media() + L"\\dll\\" + set);
       for (const wchar_t* library : kLibraries) {
         if (std::wstring(set) == L"8518" && std::wstring(library) == L"MediaText.dll") continue;
         WriteFileBytes(media() + L"\\dll\\" + set + L"\\" + library, Localised(set, library));
       }
     }
-    MakeFolder(host());
-    MakeFolder(programs());
-    for (const wchar_t* library : kLibraries) WriteFileBytes(programs() + L"\\" + library, English(library));
-    WriteFileBytes(programs() + L"\\merako.chm", "en help");
-    SetHostString(kInstallKey, L"Language", L"US");
-    SetHostString(kInstallKey, L"main path", host());
+    for (const wchar_t* library : kLibraries) WriteHostFile(library, English(library));
+    WriteHostFile(L"merako.chm", "en help");
+  }
+
+  void WriteHostFile(const std::wstring& name, const std::string& content) {
+    SetFileAttributesW((programs() + L"\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteFileBytes(programs() + L"\\" + name, content);
   }
 
   void TearDown() override {
@@ -168,23 +179,72 @@ TEST_F(InstallationTest, TrialClearsReadOnlyTargetsAndReplacesThem) {
   }
 }
 
-TEST_F(InstallationTest, TargetHeldOpenStopsWithTheRunningApplicationMessageAfterEarlierCopies) {
-  SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
-  SetHostString(kInstallKey, L"update version", L"810");
-  {
-    const platform::FileHandle held(CreateFileW((programs() + L"\\CaptionTextEn.dll").c_str(), GENERIC_READ, 0, nullptr,
-                                        OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(held);
-    EXPECT_EQ(Run(), platform::ExitCode::kFailed);
+// What the first phase finds, however far down the plan, it finds before the first change: every
+// host file keeps its bytes, its name, its last-write time and its attributes, and no temporary
+// file is left beside them.
+TEST_F(InstallationTest, FailuresFoundBeforeTheRenamesLeaveTheHostAsItWas) {
+  struct Row {
+    const char* label;
+    const wchar_t* appname;
+    std::function<void()> arrange;
+    const wchar_t* heldOpen;  // a host file that another program holds open; nullptr for none
+    std::wstring captionOrTitle;
+    std::wstring textStart;
+  };
+  const auto readOnlyAndHidden = [this](const wchar_t* name) {
+    const std::wstring path = programs() + L"\\" + name;
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  };
+  const Row rows[] = {
+      {"a library held by the running host", L"Merako Version 8.1", [] {}, L"CaptionTextEn.dll",
+       L"Spuštěná aplikace", L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8."},
+      {"the help file, last of the plan, missing on the media", L"Merako Version 8.1",
+       [this] { ASSERT_TRUE(DeleteFileW((media() + L"\\dll\\merako.chm").c_str())); }, nullptr, L"Nenalezen soubor",
+       L"Nebyli nalezeny soubory pro instalaci"},
+      {"the last file damaged on the media", L"Merako Version 8.1",
+       [this] {
+         program_.releaseList = ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\MediaText.dll") +
+                                ListLine(L"810\\CaptionTextEn.dll") + ListLine(L"merako.chm");
+         WriteFileBytes(media() + L"\\dll\\merako.chm", "cs hElp");
+       },
+       nullptr, kTitle, L"Vyskytla se chyba: Poškozený instalační soubor: "},
+      {"a read-only help file", L"Merako Version 8.1",
+       [this] { ASSERT_TRUE(SetFileAttributesW((programs() + L"\\merako.chm").c_str(), FILE_ATTRIBUTE_READONLY)); },
+       nullptr, kTitle, L"Vyskytla se chyba: Chyba přístupu k souboru nebo složce s číslem 75"},
+      {"the trial host without its caption library", L"Merako Version 8.2 Trial",
+       [&] {
+         ASSERT_TRUE(DeleteFileW((programs() + L"\\CaptionTextEn.dll").c_str()));
+         readOnlyAndHidden(L"MainTextEN.dll");
+         readOnlyAndHidden(L"MediaText.dll");
+       },
+       nullptr, L"Nenalezen soubor", L"Nebyli nalezeny soubory pro instalaci"},
+      {"a trial library held by the running host", L"Merako Version 8.2 Trial",
+       [&] {
+         for (const wchar_t* library : kLibraries) readOnlyAndHidden(library);
+       },
+       L"CaptionTextEn.dll", L"Spuštěná aplikace", L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    WriteHostAndMedia();
+    SetHostString(kProductKey, L"appname", row.appname);
+    SetHostString(kInstallKey, L"update version", L"810");
+    program_.releaseList.reset();
+    row.arrange();
+    const auto before = win32_testing::SnapshotOf(programs());
+    {
+      std::optional<win32_testing::FileHolder> holder;
+      if (row.heldOpen != nullptr) holder.emplace(win32_testing::OpenWithSharing(programs() + L"\\" + row.heldOpen, 0));
+      EXPECT_EQ(Run(), platform::ExitCode::kFailed);
+    }
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown()[0].caption, row.captionOrTitle);
+    EXPECT_EQ(messages_.shown()[0].text.rfind(row.textStart, 0), 0u);
+    EXPECT_EQ(win32_testing::SnapshotOf(programs()), before);
+    EXPECT_EQ(view_.caption, L"");
+    messages_ = FakeMessages(kTitle);
   }
-
-  ASSERT_EQ(messages_.shown().size(), 1u);
-  EXPECT_EQ(messages_.shown()[0].caption, L"Spuštěná aplikace");
-  EXPECT_EQ(messages_.shown()[0].flags, 64u);
-  EXPECT_EQ(view_.caption, L"");
-  ExpectProgramsHold({Localised(L"810", L"MainTextEN.dll"), Localised(L"810", L"MediaText.dll"),
-                      English(L"CaptionTextEn.dll")},
-                     "en help");
 }
 
 // A virus scanner that looks at a library for a moment is not the host running.
@@ -243,11 +303,10 @@ TEST_F(InstallationTest, MissingProgramsFolderStopsWithTheFolderMessageNamingThe
   EXPECT_TRUE(NamesIn(elsewhere).empty());
 }
 
-// A release vouches for each file on its media. A library changed after the release stops the
-// installation at its own copy: the files before it are installed, it and the files after it are
-// not, and no temporary file is left. A library that the list does not name stops it before the
-// first copy.
-TEST_F(InstallationTest, ReleaseListStopsAtTheFirstFileItDoesNotVouchFor) {
+// A release vouches for each file on its media. A library changed after the release, or one that
+// the list does not name, stops the installation before the first change, and no temporary file is
+// left.
+TEST_F(InstallationTest, ReleaseListLetsNothingInWhenOneFileIsNotWhatItVouchesFor) {
   SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
   SetHostString(kInstallKey, L"update version", L"810");
   const std::string vouched = ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\MediaText.dll") +
@@ -255,17 +314,14 @@ TEST_F(InstallationTest, ReleaseListStopsAtTheFirstFileItDoesNotVouchFor) {
   struct Row {
     const char* label;
     std::string list;
-    bool firstFileCopied;  // a changed file is found as it is copied, an unnamed one before any copy
   };
   const Row rows[] = {
-      {"changed after the release", vouched, true},
-      {"not in the list", ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\CaptionTextEn.dll") + ListLine(L"merako.chm"),
-       false},
+      {"changed after the release", vouched},
+      {"not in the list", ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\CaptionTextEn.dll") + ListLine(L"merako.chm")},
   };
   WriteFileBytes(media() + L"\\dll\\810\\MediaText.dll", "cs 810 MediaText.dlL");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    for (const wchar_t* library : kLibraries) WriteFileBytes(programs() + L"\\" + library, English(library));
     program_.releaseList = row.list;
 
     EXPECT_EQ(Run(), platform::ExitCode::kFailed);
@@ -274,8 +330,7 @@ TEST_F(InstallationTest, ReleaseListStopsAtTheFirstFileItDoesNotVouchFor) {
     EXPECT_EQ(messages_.shown()[0].caption, kTitle);
     EXPECT_EQ(messages_.shown()[0].text, L"Vyskytla se chyba: Poškozený instalační soubor: " + media() +
                                              L"\\dll\\810\\MediaText.dll s číslem 23");
-    ExpectProgramsHold({row.firstFileCopied ? Localised(L"810", L"MainTextEN.dll") : English(L"MainTextEN.dll"),
-                        English(L"MediaText.dll"), English(L"CaptionTextEn.dll")},
+    ExpectProgramsHold({English(L"MainTextEN.dll"), English(L"MediaText.dll"), English(L"CaptionTextEn.dll")},
                        "en help");
     messages_ = FakeMessages(kTitle);
   }

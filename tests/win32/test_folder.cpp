@@ -94,6 +94,24 @@ std::vector<std::wstring> NamesIn(const std::wstring& folder) {
   return names;
 }
 
+std::vector<FileState> SnapshotOf(const std::wstring& folder) {
+  std::vector<FileState> states;
+  for (const std::wstring& name : NamesIn(folder)) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW((folder + L"\\" + name).c_str(), GetFileExInfoStandard, &data)) continue;
+    const ULONGLONG lastWrite =
+        (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    const DWORD visible = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    states.push_back({name, ReadFileBytes(folder + L"\\" + name), data.dwFileAttributes & visible, lastWrite});
+  }
+  return states;
+}
+
+void PrintTo(const FileState& state, std::ostream* out) {
+  *out << std::string(state.name.begin(), state.name.end()) << " \"" << state.content << "\" attributes "
+       << state.attributes << " written " << state.lastWrite;
+}
+
 std::optional<std::wstring> SmallDrive() { return EnvironmentValue(L"WIN32_TESTS_SMALL_DRIVE"); }
 
 std::optional<std::wstring> UnwritableHost() { return EnvironmentValue(L"WIN32_TESTS_UNWRITABLE_HOST"); }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,22 @@ std::string ReadFileBytes(const std::wstring& path);
 DWORD AttributesOf(const std::wstring& path);
 // The names of the files and folders directly inside a folder, sorted.
 std::vector<std::wstring> NamesIn(const std::wstring& folder);
+
+// One file of a folder as a user could tell it changed: its name as spelled on disk, its bytes, its
+// read-only, hidden and system attributes and its last-write time.
+struct FileState {
+  std::wstring name;
+  std::string content;
+  DWORD attributes;
+  ULONGLONG lastWrite;
+  bool operator==(const FileState& other) const {
+    return name == other.name && content == other.content && attributes == other.attributes &&
+           lastWrite == other.lastWrite;
+  }
+};
+// Every file directly inside a folder, sorted by name.
+std::vector<FileState> SnapshotOf(const std::wstring& folder);
+void PrintTo(const FileState& state, std::ostream* out);
 
 // What scripts/win32-tests prepares outside Wine, for tests that a Windows program cannot set up
 // alone; nothing when run otherwise.
