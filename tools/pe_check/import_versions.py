@@ -132,6 +132,7 @@ INTRODUCED = {
         "WaitForSingleObject": _2000,
         "WideCharToMultiByte": _2000,
         "WriteFile": _2000,
+        "lstrcmpiW": _2000,
     },
     # The C run time that Windows carries. Its functions are not in the Win32 documentation; these
     # are exported by the msvcrt.dll of every release from Windows NT 4.0 to 7, by the tables that
