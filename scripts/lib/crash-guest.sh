@@ -29,7 +29,9 @@ MEDIA_COUNT=0
 
 # The tools from /job/tools. The guest runs no udev: the device mapper makes its own device nodes.
 export DM_DISABLE_UDEV=1
-dmsetup() { LD_LIBRARY_PATH=/job/tools/lib/x86_64-linux-gnu /job/tools/sbin/dmsetup --noudevsync "$@"; }
+dmsetup() {
+  LD_LIBRARY_PATH=/job/tools/lib/x86_64-linux-gnu /job/tools/sbin/dmsetup --noudevsync "$@" 2> >(grep -v '^Udev is running' >&2)
+}
 
 pass() { echo "crash-result passed $1"; }
 fail() { echo "crash-result FAILED $1: $2"; }
@@ -161,10 +163,10 @@ check_host() {
 }
 
 # check_failure NAME NUMBER REPORT: the driver's report shows the installer's message with the run-time
-# error NUMBER, and its end with exit code 2.
+# error NUMBER (an extended regular expression: 57|71 for either), and its end with exit code 2.
 check_failure() {
   local name=$1 number=$2 report=$3
-  if grep -q "^  text: .* s číslem $number\$" <<<"$report" && grep -qx 'exit 2' <<<"$report"; then
+  if grep -Eq "^  text: .* s číslem ($number)\$" <<<"$report" && grep -qx 'exit 2' <<<"$report"; then
     pass "$name: the installer reports error $number"
   else
     fail "$name: the installer reports error $number" "the driver saw: $(paste -sd '|' <<<"$report")"
@@ -247,13 +249,15 @@ stop_watch() { kill "$WATCH_PID" 2>/dev/null; wait "$WATCH_PID" 2>/dev/null; }
 
 # The CD cannot be read: an error segment over part of one library's data, and a disc taken out
 # while the second file of the plan is read. The installer reports a device error and leaves the
-# host as it was, without a temporary file.
+# host as it was, without a temporary file. The kernel answers both with EIO, which Wine gives as
+# "not ready" (21, run-time error 71, "Disk není připraven"), as Windows does for a disc taken out;
+# Windows gives a scratched disc's CRC error (23) as 57. Either is a device error.
 unreadable_media_cases() {
   local report middle=$((DAMAGED_LBA * 4 + DAMAGED_BLOCKS * 2))
   make_host $CRASH_DISK
   mount_media error "$middle" 64
   report=$(drive_installer start tick install ok)
-  check_failure "scratched CD" 57 "$report"
+  check_failure "scratched CD" '57|71' "$report"
   check_host "scratched CD: the host as it was, no temporary file" old none
   unmount_media
   unmount_host
@@ -263,7 +267,7 @@ unreadable_media_cases() {
   on_temporary 2 take_media_away_now
   report=$(drive_installer start tick install ok)
   stop_watch
-  check_failure "CD taken out" 57 "$report"
+  check_failure "CD taken out" '57|71' "$report"
   check_host "CD taken out: the host as it was, no temporary file" old none
   unmount_media
   unmount_host

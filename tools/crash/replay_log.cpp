@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr std::uint64_t kMagic = 0x6a736677737872ULL;
+constexpr std::uint64_t kMagic = 0x6a736677736872ULL;
 constexpr std::uint64_t kFlush = 1 << 0;
 constexpr std::uint64_t kFua = 1 << 1;
 constexpr std::uint64_t kDiscard = 1 << 2;
