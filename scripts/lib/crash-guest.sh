@@ -166,10 +166,11 @@ check_host() {
 # error NUMBER (an extended regular expression: 57|71 for either), and its end with exit code 2.
 check_failure() {
   local name=$1 number=$2 report=$3
+  local what="$name: the installer reports error ${number//|/ or }"
   if grep -Eq "^  text: .* s číslem ($number)\$" <<<"$report" && grep -qx 'exit 2' <<<"$report"; then
-    pass "$name: the installer reports error $number"
+    pass "$what"
   else
-    fail "$name: the installer reports error $number" "the driver saw: $(paste -sd '|' <<<"$report")"
+    fail "$what" "the driver saw: $(paste -sd '|' <<<"$report")"
   fi
 }
 
