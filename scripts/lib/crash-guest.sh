@@ -69,8 +69,16 @@ EOF
 }
 
 # drive_installer STEP...: runs the installer from the CD under the window driver; its report goes to
-# standard output, one line each.
+# standard output, one line each. A loaded machine may take the emulated installer longer than the
+# driver's minute to show its window; the driver then ends it before it did anything, and it is
+# started once more. run_driver streams the report as it comes, for what must happen at a line.
 drive_installer() {
+  local report
+  report=$(run_driver "$@")
+  [ "$report" = "driver: timed out waiting for a window" ] && report=$(run_driver "$@")
+  echo "$report"
+}
+run_driver() {
   as_test_user $WINE64 /job/bin/window_driver.exe "Z:\\media\\cd\\$EXE_NAME" "$@" 2>/dev/null | tr -d '\r'
 }
 
@@ -299,7 +307,7 @@ every_crash_state_case() {
   dmsetup create lw --table "0 $(blockdev --getsz "$disk_loop") log-writes $disk_loop $log_loop"
   mount_host /dev/mapper/lw
   mount_media
-  report=$(drive_installer start tick install finish | while IFS= read -r line; do
+  report=$(run_driver start tick install finish | while IFS= read -r line; do
     [[ $line == completed* ]] && dmsetup message lw 0 mark completed >/dev/null
     echo "$line"
   done)
@@ -366,7 +374,7 @@ cut_at_moment() {
     phases) on_temporary "$count" cut_when_whole "$last_size" ;;
     rename) on_rename "$count" cut_after "$delay" ;;
   esac
-  drive_installer start tick install finish | while IFS= read -r line; do
+  run_driver start tick install finish | while IFS= read -r line; do
     note "seed $CUT_SEED: driver: $line"
     [ "$kind" = completed ] && [[ $line == completed* ]] && cut_after "$delay"
   done
