@@ -334,6 +334,7 @@ check_every_state() {
     [ "$mark" = completed ] && expect=new
     [ "$name" = end ] && temporaries=none
     states=$((states + 1))
+    [ $((states % 50)) = 0 ] && echo "crash: $states crash states checked at $(uptime_s) s"
     if mount -o noauto_da_alloc $state $HOST 2>/dev/null; then
       problems=$(host_problems $expect $temporaries)
       umount $HOST
