@@ -257,7 +257,8 @@ wait_for_watch() {
 stop_watch() { kill "$WATCH_PID" 2>/dev/null; wait "$WATCH_PID" 2>/dev/null; }
 
 # The CD cannot be read: an error segment over part of one library's data, and a disc taken out
-# while the second file of the plan is read. The installer reports a device error and leaves the
+# while the first file of the plan is read (when its temporary file appears: the machine may be
+# loaded and slow to answer, and the 4.4 MB still to read leave time enough). The installer reports a device error and leaves the
 # host as it was, without a temporary file. The kernel answers both with EIO, which Wine gives as
 # "not ready" (21, run-time error 71, "Disk není připraven"), as Windows does for a disc taken out;
 # Windows gives a scratched disc's CRC error (23) as 57. Either is a device error.
@@ -273,7 +274,7 @@ unreadable_media_cases() {
 
   make_host $CRASH_DISK
   mount_media
-  on_temporary 2 take_media_away_now
+  on_temporary 1 take_media_away_now
   report=$(drive_installer start tick install ok)
   stop_watch
   check_failure "CD taken out" '57|71' "$report"
