@@ -346,7 +346,7 @@ check_every_state() {
     broken=$((broken + 1))
     # The first few are told one by one; a fault usually breaks many states alike.
     [ "$broken" -le 10 ] && fail "crash state $name (entries before $end, without $skip)" "$(paste -sd ';' <<<"$problems")"
-  done < <(/job/bin/replay_log states "$log")
+  done < <(/job/bin/replay_log states "$log" ${CRASH_STATES:+all})
   note "crash states: $states checked, $broken broken, in $((SECONDS - started)) s"
   if [ "$broken" -gt 10 ]; then
     fail "crash states" "$((broken - 10)) more of the $states states broken"

@@ -3,8 +3,9 @@
 // which a power cut could have left can be mounted and checked. Built for the emulated machine's
 // Linux by scripts/crash-tests.
 //
-//   replay_log states LOG       the states worth checking, one a line:
-//                               NAME CURSOR_END END SKIP MARK (see PrintStates)
+//   replay_log states LOG [all] the states worth checking, one a line:
+//                               NAME CURSOR_END END SKIP MARK (see PrintStates); with "all" also
+//                               each first part of the writes after a flush point
 //   replay_log apply LOG DISK FROM TO [SKIP]
 //                               writes the log's entries FROM to TO-1 onto DISK, leaving out
 //                               entry SKIP; entries are numbered from 0 in the log's order
@@ -113,10 +114,11 @@ Log ReadLog(const File& file) {
 // caller may write once onto a copy it keeps and moves on (CURSOR_END never goes down). MARK is the
 // last mark among the entries written ("-" for none).
 // States: each flush point (everything up to and with the flush); after each flush point, the
-// writes that follow until the next flush, whose data the disk may still lose: each first part
-// of them in the order they completed, and all of them but one (a write with forced unit access
-// is on the disk once it completed, and is never the one left out); and the whole log, "end".
-void PrintStates(const Log& log) {
+// writes that follow until the next flush, whose data the disk may still lose: all of them but
+// one (a write with forced unit access is on the disk once it completed, and is never the one
+// left out), and with firstParts each first part of them in the order they completed; and the
+// whole log, "end".
+void PrintStates(const Log& log, bool firstParts) {
   const auto count = static_cast<long>(log.entries.size());
   std::vector<std::string> markBefore(count + 1, "-");
   for (long i = 0; i < count; ++i) {
@@ -131,13 +133,14 @@ void PrintStates(const Log& log) {
     const bool atFlush = i == count || (log.entries[i].header.flags & kFlush) != 0;
     if (!atFlush) continue;
     // The writes flushEnd .. i-1 completed after the last flush and before this one.
-    for (long end = flushEnd + 1; end < i; ++end) {
-      print("flush" + std::to_string(flushEnd) + "+first" + std::to_string(end - flushEnd), flushEnd, end, -1);
+    const std::string after = flushEnd == 0 ? "start" : "flush" + std::to_string(flushEnd - 1);
+    for (long end = flushEnd + 1; firstParts && end < i; ++end) {
+      print(after + "+first" + std::to_string(end - flushEnd), flushEnd, end, -1);
     }
     for (long lost = flushEnd; lost < i; ++lost) {
       const Entry& entry = log.entries[lost];
       if (!entry.HasData() || (entry.header.flags & kFua) != 0) continue;
-      print("flush" + std::to_string(flushEnd) + "-lost" + std::to_string(lost), flushEnd, i, lost);
+      print(after + "-lost" + std::to_string(lost), flushEnd, i, lost);
     }
     if (i == count) break;
     flushEnd = i + 1;
@@ -167,7 +170,7 @@ void Apply(const Log& log, const File& logFile, const File& disk, long from, lon
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: replay_log states LOG | replay_log apply LOG DISK FROM TO [SKIP]\n");
+  std::fprintf(stderr, "usage: replay_log states LOG [all] | replay_log apply LOG DISK FROM TO [SKIP]\n");
   return 2;
 }
 
@@ -175,9 +178,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   try {
-    if (argc == 3 && std::strcmp(argv[1], "states") == 0) {
+    if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "all") == 0)) && std::strcmp(argv[1], "states") == 0) {
       const File logFile(argv[2], O_RDONLY);
-      PrintStates(ReadLog(logFile));
+      PrintStates(ReadLog(logFile), argc == 4);
       return 0;
     }
     if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "apply") == 0) {
