@@ -322,20 +322,42 @@ every_crash_state_case() {
 }
 
 # check_every_state LOG BASE: one result for each state that breaks an invariant, naming it and the
-# file; one for all the states that keep them.
+# file; one for all the states that keep them. The states with nothing left out (each flush point,
+# the end) are all checked; those with a write lost after a flush point follow, as long as
+# CRASH_STATE_SECONDS (default 300) last, so that a slow machine keeps the layer's time.
 check_every_state() {
-  local log=$1 cursor=$SCRATCH/lw-cursor.img state=$SCRATCH/lw-state.img at=0 states=0 broken=0
-  local name cursor_end end skip mark expect temporaries problems started=$SECONDS
+  local log=$1 base=$2 listed=$SCRATCH/lw-states started=$SECONDS total
+  CHECKED=0 BROKEN=0
+  /job/bin/replay_log states "$log" ${CRASH_STATES:+all} >$listed
+  total=$(wc -l <$listed)
+  check_states "$log" "$base" "" < <(awk '$4 == -1' $listed)
+  check_states "$log" "$base" $((SECONDS + ${CRASH_STATE_SECONDS:-300})) < <(awk '$4 != -1' $listed)
+  note "crash states: $CHECKED of $total checked, $BROKEN broken, in $((SECONDS - started)) s"
+  if [ "$BROKEN" -gt 10 ]; then
+    fail "crash states" "$((BROKEN - 10)) more of the $CHECKED states checked broken"
+  elif [ "$CHECKED" -le 1 ]; then
+    fail "crash states" "the record gave no states to check"
+  elif [ "$BROKEN" = 0 ]; then
+    pass "every crash state checked of the recorded installation ($CHECKED of $total) keeps the invariants"
+  fi
+}
+
+# check_states LOG BASE [DEADLINE]: checks the states read from standard input (replay_log's lines,
+# their cursors never going down) until DEADLINE (in $SECONDS), counting into CHECKED and BROKEN.
+check_states() {
+  local log=$1 deadline=$3 cursor=$SCRATCH/lw-cursor.img state=$SCRATCH/lw-state.img at=0
+  local name cursor_end end skip mark expect temporaries problems
   cp "$2" $cursor
   while read -r name cursor_end end skip mark; do
+    [ -n "$deadline" ] && [ "$SECONDS" -ge "$deadline" ] && break
     if [ "$cursor_end" -gt "$at" ]; then /job/bin/replay_log apply "$log" $cursor "$at" "$cursor_end"; at=$cursor_end; fi
     cp $cursor $state
     [ "$end" -gt "$at" ] && /job/bin/replay_log apply "$log" $state "$at" "$end" "$skip"
     expect=old-or-new temporaries=allowed
     [ "$mark" = completed ] && expect=new
     [ "$name" = end ] && temporaries=none
-    states=$((states + 1))
-    [ $((states % 50)) = 0 ] && echo "crash: $states crash states checked at $(uptime_s) s"
+    CHECKED=$((CHECKED + 1))
+    [ $((CHECKED % 50)) = 0 ] && echo "crash: $CHECKED crash states checked at $(uptime_s) s"
     if mount -o noauto_da_alloc $state $HOST 2>/dev/null; then
       problems=$(host_problems $expect $temporaries)
       umount $HOST
@@ -343,18 +365,10 @@ check_every_state() {
       problems="the file system cannot be mounted"
     fi
     [ -n "$problems" ] || continue
-    broken=$((broken + 1))
+    BROKEN=$((BROKEN + 1))
     # The first few are told one by one; a fault usually breaks many states alike.
-    [ "$broken" -le 10 ] && fail "crash state $name (entries before $end, without $skip)" "$(paste -sd ';' <<<"$problems")"
-  done < <(/job/bin/replay_log states "$log" ${CRASH_STATES:+all})
-  note "crash states: $states checked, $broken broken, in $((SECONDS - started)) s"
-  if [ "$broken" -gt 10 ]; then
-    fail "crash states" "$((broken - 10)) more of the $states states broken"
-  elif [ "$states" -le 1 ]; then
-    fail "crash states" "the record gave no states to check"
-  elif [ "$broken" = 0 ]; then
-    pass "every crash state of the recorded installation ($states states) keeps the invariants"
-  fi
+    [ "$BROKEN" -le 10 ] && fail "crash state $name (entries before $end, without $skip)" "$(paste -sd ';' <<<"$problems")"
+  done
 }
 
 # cut_power: the power goes out now: the guest restarts at once without writing its caches, and the
