@@ -13,7 +13,7 @@
 namespace ui_test {
 namespace {
 
-constexpr LPARAM kShutdown = 0;
+constexpr UINT kShutdown = 0;
 const std::vector<std::string> kReasonSetAndLifted = {"graphics:ShutdownBlockReasonCreate",
                                                       "graphics:ShutdownBlockReasonDestroy"};
 
@@ -23,7 +23,7 @@ struct Moment {
   const char* name;
   HostValues values;
   bool (*reach)(SessionEndTest& test);  // brings the run to the moment; whether it came
-  LPARAM reason;
+  UINT reason;  // ENDSESSION_* flags, unsigned: the highest one does not fit a 32-bit LPARAM literal
   platform::ExitCode exitCode;
   bool installed;  // the host's files are the media's; otherwise all still English
   std::vector<std::string> blockReasonCalls;
@@ -78,7 +78,7 @@ TEST_P(SessionEndTest, LetsTheSessionEndWithTheExitCodeOfWhereTheRunStands) {
   const DWORD windowThread = GetWindowThreadProcessId(welcome_.window, nullptr);
   ASSERT_TRUE(moment.reach(*this)) << "the run did not come to the moment, " << RunState();
 
-  EXPECT_EQ(EndSessionOf(installer_->id(), moment.reason), SessionEndAnswer::kLetEnd);
+  EXPECT_EQ(EndSessionOf(installer_->id(), static_cast<LPARAM>(moment.reason)), SessionEndAnswer::kLetEnd);
   const Ending ending = WatchUntilExit(TopLevelWindows(installer_->id()));
   EXPECT_EQ(ending.exitCode, static_cast<DWORD>(moment.exitCode));
   EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
