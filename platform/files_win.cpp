@@ -123,35 +123,30 @@ class Patience {
   DWORD start_;
 };
 
-// The refusals that a program holding the file explains, and that end when it lets go.
+// The refusals that a program holding the file explains, and that end when it lets go: a Win32
+// error code, or the NT status of a call of ntdll's, judged before it becomes a Win32 code (the
+// translation gives access denied alike for a refusal by a holder, a pending delete and a file that
+// may not be deleted, which the caller must tell apart).
+bool Succeeded(DWORD error) { return error == ERROR_SUCCESS; }
+bool Succeeded(NTSTATUS status) { return status >= 0; }
+
 bool MayBeABriefHold(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
 }
 
-// Repeats the attempt (which gives a Win32 error code) while it is refused as by a holder and the
-// patience lasts; gives the last code.
-template <typename Attempt>
-DWORD RetryWhileHeld(Attempt attempt, const Patience& patience) {
-  for (;;) {
-    const DWORD error = attempt();
-    if (error == ERROR_SUCCESS || !MayBeABriefHold(error) || !patience.PauseIfTimeIsLeft()) return error;
-  }
-}
-
-// The same for an attempt that gives the NT status of a call of ntdll's, judged before it becomes
-// a Win32 code: the translation gives access denied alike for a refusal by a holder, a pending
-// delete and a file that may not be deleted, which the caller must tell apart.
 bool MayBeABriefHold(NTSTATUS status) {
   return status == nt_status::kSharingViolation || status == nt_status::kAccessDenied ||
          status == nt_status::kFileLockConflict || status == nt_status::kLockNotGranted ||
          status == nt_status::kDeletePending || status == nt_status::kCannotDelete;
 }
 
+// Repeats the attempt (which gives a Win32 error code or an NT status) while it is refused as by a
+// holder and the patience lasts; gives the last result.
 template <typename Attempt>
-NTSTATUS RetryStatusWhileHeld(Attempt attempt, const Patience& patience) {
+auto RetryWhileHeld(Attempt attempt, const Patience& patience) {
   for (;;) {
-    const NTSTATUS status = attempt();
-    if (status >= 0 || !MayBeABriefHold(status) || !patience.PauseIfTimeIsLeft()) return status;
+    const auto result = attempt();
+    if (Succeeded(result) || !MayBeABriefHold(result) || !patience.PauseIfTimeIsLeft()) return result;
   }
 }
 
@@ -225,7 +220,7 @@ class TemporaryFile {
   ~TemporaryFile() {
     if (replacedTarget_ || !StillNamesTheTemporaryFile()) return;
     FILE_DISPOSITION_INFORMATION disposition{TRUE};
-    RetryStatusWhileHeld([&] { return SetInformation(&disposition, sizeof disposition, FileDispositionInformation); },
+    RetryWhileHeld([&] { return SetInformation(&disposition, sizeof disposition, FileDispositionInformation); },
                          Patience());
   }
   TemporaryFile(const TemporaryFile&) = delete;
@@ -403,7 +398,7 @@ class Win32StagedCopy : public StagedCopy {
     const Patience patience;
     WaitUntilTargetIsFree(target_, ReadOnlyTarget::kRefused, patience);
     const std::wstring ntTarget = NtPathOf(SpelledAsOnDisk(target_));
-    const NTSTATUS status = RetryStatusWhileHeld([&] { return temporary_.ReplaceTarget(ntTarget); }, patience);
+    const NTSTATUS status = RetryWhileHeld([&] { return temporary_.ReplaceTarget(ntTarget); }, patience);
     if (status < 0) ThrowWin32Error(Win32ErrorOfRefusedReplace(status, temporary_.win32ErrorOf()));
   }
 

@@ -224,13 +224,11 @@ inline void ExpectOutcome(ContractFileSystem& side, const Scene& scene, const st
   EXPECT_EQ(side.NamesIn(scene.folder), namesBefore) << "a temporary file left behind, or the target lost";
 }
 
-}  // namespace contract_detail
-
-// Runs every case against the side. A success leaves the source's content in the target and
-// nothing else new in its folder; a failure leaves the target and its folder as they were, with
-// no temporary file. Gives the labels of the cases that this side could not set up.
-inline std::vector<std::string> ExpectCopyContract(ContractFileSystem& side) {
-  using namespace contract_detail;
+// Sets up each case of the table on the side and runs the check on it, given what the target
+// held and the names in its folder before anything was done; gives the labels of the cases that
+// this side could not set up.
+template <typename Check>
+std::vector<std::string> ForEachCopyCase(ContractFileSystem& side, Check check) {
   std::vector<std::string> notRun;
   for (const CopyCase& row : CopyCases()) {
     SCOPED_TRACE(row.label);
@@ -239,15 +237,25 @@ inline std::vector<std::string> ExpectCopyContract(ContractFileSystem& side) {
       notRun.push_back(row.label);
       continue;
     }
-    const std::optional<std::string> before = side.Content(scene->target);
-    std::vector<std::wstring> namesBefore = side.NamesIn(scene->folder);
-
-    Hold(side, row, *scene);
-    const std::optional<platform::RunError> error = CopyAndCatch(side, *scene, std::nullopt);
-    side.LetGo();
-    ExpectOutcome(side, *scene, error, row.number, kNew, before, namesBefore);
+    check(row, *scene, side.Content(scene->target), side.NamesIn(scene->folder));
   }
   return notRun;
+}
+
+}  // namespace contract_detail
+
+// Runs every case against the side. A success leaves the source's content in the target and
+// nothing else new in its folder; a failure leaves the target and its folder as they were, with
+// no temporary file. Gives the labels of the cases that this side could not set up.
+inline std::vector<std::string> ExpectCopyContract(ContractFileSystem& side) {
+  using namespace contract_detail;
+  return ForEachCopyCase(side, [&](const CopyCase& row, const Scene& scene, const std::optional<std::string>& before,
+                                   const std::vector<std::wstring>& namesBefore) {
+    Hold(side, row, scene);
+    const std::optional<platform::RunError> error = CopyAndCatch(side, scene, std::nullopt);
+    side.LetGo();
+    ExpectOutcome(side, scene, error, row.number, kNew, before, namesBefore);
+  });
 }
 
 // A copy that the release vouches for: the media's file as it should be, or damaged in one of the
@@ -294,32 +302,23 @@ inline void ExpectVerifiedCopyContract(ContractFileSystem& side) {
 // this side could not set up.
 inline std::vector<std::string> ExpectStagingContract(ContractFileSystem& side) {
   using namespace contract_detail;
-  std::vector<std::string> notRun;
-  for (const CopyCase& row : CopyCases()) {
-    SCOPED_TRACE(row.label);
-    const std::optional<Scene> scene = Build(side, row);
-    if (!scene) {
-      notRun.push_back(row.label);
-      continue;
-    }
-    const std::optional<std::string> before = side.Content(scene->target);
-    const std::vector<std::wstring> namesBefore = side.NamesIn(scene->folder);
-    Hold(side, row, *scene);
+  return ForEachCopyCase(side, [&](const CopyCase& row, const Scene& scene, const std::optional<std::string>& before,
+                                   const std::vector<std::wstring>& namesBefore) {
+    Hold(side, row, scene);
     std::optional<platform::RunError> error;
     try {
       const std::unique_ptr<platform::StagedCopy> staged =
-          side.files().StageCopy(scene->source, scene->target, std::nullopt, platform::ReadOnlyTarget::kRefused);
-      EXPECT_EQ(side.Content(scene->target), before) << "staging changed the target";
-      EXPECT_EQ(side.NamesIn(scene->folder).size(), namesBefore.size() + 1) << "no temporary file beside the target";
+          side.files().StageCopy(scene.source, scene.target, std::nullopt, platform::ReadOnlyTarget::kRefused);
+      EXPECT_EQ(side.Content(scene.target), before) << "staging changed the target";
+      EXPECT_EQ(side.NamesIn(scene.folder).size(), namesBefore.size() + 1) << "no temporary file beside the target";
     } catch (const platform::RunError& caught) {
       error = caught;
     }
     side.LetGo();
     EXPECT_EQ(error ? error->number : 0, row.foundBy == FoundBy::kStaging ? row.number : 0);
-    EXPECT_EQ(side.Content(scene->target), before);
-    EXPECT_EQ(side.NamesIn(scene->folder), namesBefore) << "a temporary file left behind";
-  }
-  return notRun;
+    EXPECT_EQ(side.Content(scene.target), before);
+    EXPECT_EQ(side.NamesIn(scene.folder), namesBefore) << "a temporary file left behind";
+  });
 }
 
 // The trial's libraries are read-only until their attributes are cleared, just before the renames:
