@@ -35,7 +35,7 @@ void SessionEnd::BeginInstalling(HWND window) {
 }
 
 void SessionEnd::MessageShown() {
-  if (stage_ == RunStage::kInstalling) Enter(RunStage::kFailed);
+  if (!asking_) Enter(RunStage::kFailed);
 }
 
 void SessionEnd::Ending() { program_.EndProgram(ExitCodeOf(stage_)); }

@@ -32,8 +32,24 @@ class SessionEnd {
   // The installation starts; the window that the user sees carries the reason.
   void BeginInstalling(HWND window);
   void Installed() { Enter(RunStage::kInstalled); }
-  // Every box shown while the installation runs reports its failure: the program ends with it.
+  // Every box reports a failure, the program ends with it, except a question of the welcome window.
   void MessageShown();
+
+  // The welcome window asks the user something (the exit question, the version box): a session
+  // that ends under it leaves before installing, as the box itself would let the user leave.
+  class Question {
+   public:
+    explicit Question(SessionEnd& sessionEnd) : sessionEnd_(sessionEnd), wasAsking_(sessionEnd.asking_) {
+      sessionEnd_.asking_ = true;
+    }
+    Question(const Question&) = delete;
+    Question& operator=(const Question&) = delete;
+    ~Question() { sessionEnd_.asking_ = wasAsking_; }
+
+   private:
+    SessionEnd& sessionEnd_;
+    bool wasAsking_;
+  };
 
   // WM_QUERYENDSESSION: whether the session may end now.
   bool MayEnd() const { return stage_ != RunStage::kInstalling; }
@@ -46,6 +62,7 @@ class SessionEnd {
 
   platform::Program& program_;
   RunStage stage_ = RunStage::kBeforeInstalling;
+  bool asking_ = false;  // a box of a Question is coming up or up
   HWND blockingWindow_ = nullptr;  // the window that carries the reason, while it does
 };
 

@@ -5,6 +5,9 @@
 
 #include "platform/handles_win.h"
 #endif
+#ifdef INSTALLER_TEST_ERROR_AT_VERSION_BOX
+#include "platform/run_error.h"
+#endif
 
 namespace app {
 
@@ -17,6 +20,12 @@ void PauseForTestBetweenMarkLooks() {
   const platform::KernelObject goOn(CreateEventW(nullptr, TRUE, FALSE, L"merako8-cestina-test-go-on"));
   SetEvent(looked.get());
   WaitForSingleObject(goOn.get(), kLongestPauseMs);
+#endif
+}
+
+void RaiseTestErrorAtVersionBox() {
+#ifdef INSTALLER_TEST_ERROR_AT_VERSION_BOX
+  throw platform::MakeRunError(platform::error_number::kInternalError);
 #endif
 }
 

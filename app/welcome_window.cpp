@@ -5,6 +5,7 @@
 
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
+#include "app/test_pause.h"
 #include "app/twips.h"
 #include "build_settings.h"
 #include "platform/services_win.h"
@@ -121,11 +122,14 @@ void WelcomeWindow::OnCloseRequest() {
   // A message box of this window is up and has disabled it: the box is answered first. The system
   // drops a close box's request then; a WM_CLOSE from another program must not ask over the box.
   if (!IsWindowEnabled(handle())) return;
+  const SessionEnd::Question asking(formClass_.sessionEnd());
   const int answer = services_.messages.ShowMessage(kExitQuestion, platform::message_flags::kYesNo, kExitCaption);
   if (answer == platform::message_flags::kAnswerYes) services_.program.EndProgram(platform::ExitCode::kLeft);
 }
 
 void WelcomeWindow::ShowVersion() {
+  RaiseTestErrorAtVersionBox();
+  const SessionEnd::Question asking(formClass_.sessionEnd());
   services_.messages.ShowMessage(VersionText(), platform::message_flags::kInformationIcon, kVersionCaption);
 }
 

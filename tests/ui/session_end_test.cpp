@@ -27,12 +27,17 @@ struct Moment {
   platform::ExitCode exitCode;
   bool installed;  // the host's files are the media's; otherwise all still English
   std::vector<std::string> blockReasonCalls;
+  const wchar_t* testBuild = nullptr;  // the test build of the installer to run instead of this build's
 };
 
 void PrintTo(const Moment& moment, std::ostream* out) { *out << moment.name; }
 
 class SessionEndTest : public InstallerTest, public ::testing::WithParamInterface<Moment> {
  public:
+  std::wstring ProgramUnderTest() const override {
+    const wchar_t* testBuild = GetParam().testBuild;
+    return testBuild != nullptr ? BesideInstaller(testBuild) : InstallerTest::ProgramUnderTest();
+  }
   const WelcomeWindow& welcome() const { return welcome_; }
   bool AtWelcome() { return true; }
   bool BoxAfter(HWND button) {
@@ -66,6 +71,9 @@ const Moment kMoments[] = {
      platform::ExitCode::kLeft, false, {}},
     {"ExitQuestion", {}, [](SessionEndTest& test) { return test.BoxAfter(test.welcome().exit); },
      ENDSESSION_CLOSEAPP, platform::ExitCode::kLeft, false, {}},
+    // An error that nothing handled, reported before installing: the run stands for its failure.
+    {"UnhandledErrorAtWelcome", {}, [](SessionEndTest& test) { return test.BoxAfter(test.welcome().version); },
+     kShutdown, platform::ExitCode::kFailed, false, {}, L"installer_failing_at_version_box.exe"},
     {"FailureMessage", NotInstalled(), [](SessionEndTest& test) { return test.AfterInstallClick(false); },
      ENDSESSION_LOGOFF, platform::ExitCode::kFailed, false, kReasonSetAndLifted},
     {"CompletionWindow", {}, [](SessionEndTest& test) { return test.AfterInstallClick(true); },
