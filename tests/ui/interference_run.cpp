@@ -41,6 +41,7 @@ constexpr milliseconds kQuestionSettle{1500};
 constexpr milliseconds kTamperPatience{300};
 // How long after a second start gave way the first installer gets to be in front.
 constexpr milliseconds kFrontPatience{1000};
+constexpr DWORD kAlreadyRunning = static_cast<DWORD>(platform::ExitCode::kAlreadyRunning);
 
 std::string Text(const std::wstring& text) { return Narrow(text); }
 
@@ -285,7 +286,7 @@ class ScheduleRun {
   void JudgeWhatIsInFront(SecondStart& second) {
     if (second.frontJudged) return;
     const std::optional<DWORD> code = second.process.WaitForExit(milliseconds(0));
-    if (code != static_cast<DWORD>(platform::ExitCode::kAlreadyRunning)) return;
+    if (code != kAlreadyRunning) return;
     if (!second.endedAt) second.endedAt = Clock::now();
     const HWND front = GetForegroundWindow();
     if (!Running() || sessionEndedAt_ || (clickedElsewhereAt_ && *clickedElsewhereAt_ >= second.startedAt)) {
@@ -296,8 +297,14 @@ class ScheduleRun {
     } else if (Clock::now() - *second.endedAt > kFrontPatience) {
       second.frontJudged = true;
       Broke("the second start gave way, but the first installer is not in front: " +
-            (front == nullptr ? std::string("no window is") : "\"" + Text(TitleOf(front)) + "\" of another program is"));
+            (front == nullptr ? std::string("no window is") : WindowName(front) + " of another program is"));
     }
+  }
+
+  static std::string WindowName(HWND window) {
+    wchar_t className[64] = L"";
+    GetClassNameW(window, className, 64);
+    return "\"" + Text(TitleOf(window)) + "\" (class " + Text(className) + ")";
   }
 
   bool OfTheRun(HWND window) const {
@@ -382,8 +389,28 @@ class ScheduleRun {
     return true;
   }
 
+  // A user who started the installer again waits to see what that start does before answering: a
+  // start that gives way must bring the window that waits for the answer to the front.
+  void AwaitSecondStarts() {
+    const auto pending = [&] {
+      return std::any_of(seconds_.begin(), seconds_.end(), [](const SecondStart& second) {
+        return second.window.empty() && !second.frontJudged &&
+               second.process.WaitForExit(milliseconds(0)).value_or(kAlreadyRunning) == kAlreadyRunning;
+      });
+    };
+    const auto deadline = Clock::now() + kPatience;
+    while (pending() && Running() && Clock::now() < deadline) {
+      Look();
+      std::this_thread::sleep_for(kTick);
+    }
+  }
+
   void HandleBox(SeenBox& box) {
     if (!Read(box.window, false) || box.done || SessionOver()) return;
+    const std::size_t boxesBefore = boxes_.size();
+    AwaitSecondStarts();
+    // Another box came meanwhile (and `box` may have moved with the list), or this one went.
+    if (boxes_.size() != boxesBefore || box.done || !IsWindowVisible(box.window)) return;
     int answer = IDOK;
     std::string said = "OK";
     if (box.exitQuestion) {
@@ -409,6 +436,7 @@ class ScheduleRun {
       Fire(Moment::kCompletion);
     }
     if (SessionOver() || !Read(completion, true)) return;
+    AwaitSecondStarts();
     const HWND finish = FinishButton(completion);
     if (finish == nullptr) {
       Broke("the completion window has no finish button");
@@ -692,7 +720,7 @@ class ScheduleRun {
         Broke("the second start showed a window of its own: \"" + second.window + "\"");
       } else if (!code) {
         Broke("the second start did not end");
-      } else if (*code != static_cast<DWORD>(platform::ExitCode::kAlreadyRunning)) {
+      } else if (*code != kAlreadyRunning) {
         Broke("the second start ended with " + ExitCodeText(*code) + ", not with the code of a start that gave way (" +
               std::to_string(static_cast<int>(platform::ExitCode::kAlreadyRunning)) + ")");
       } else {
