@@ -209,6 +209,7 @@ class ScheduleRun {
 
   void LeaveOrNot() {
     ownQuestionAsked_ = true;
+    closeAskedSinceAnswer_ = true;
     Click(welcome_.exit);
     if (!Serve([&] { return !ownQuestionAsked_; }, kPatience) && Running()) Broke("the exit button brought no question");
     if (leftByAnswer_) Serve([] { return false; }, kPatience);
@@ -338,6 +339,8 @@ class ScheduleRun {
         Broke("the message \"" + Text(box.caption) + "\" came up over another one that waited for its answer");
       } else if (box.exitQuestion && started_) {
         Broke("the exit question came up after the installation had started");
+      } else if (box.exitQuestion && !closeAskedSinceAnswer_) {
+        Broke("the exit question came up again, though nothing asked to close since it was answered");
       } else if (!box.exitQuestion && (failureShown_ || completionSeen_ || !started_)) {
         Broke("an extra message \"" + Text(box.caption) + "\": " + Text(box.text));
       }
@@ -418,6 +421,7 @@ class ScheduleRun {
       answer = leave ? IDYES : IDNO;
       said = leave ? "yes" : "no";
       if (ownQuestionAsked_) ownQuestionAsked_ = false;
+      closeAskedSinceAnswer_ = false;
       if (leave) leftByAnswer_ = true;
     } else {
       failureAnswered_ = true;
@@ -486,6 +490,8 @@ class ScheduleRun {
   }
 
   void Do(Action action, Moment moment) {
+    closeAskedSinceAnswer_ |= action == Action::kCloseMessage || action == Action::kCloseBox || action == Action::kAltF4 ||
+                              action == Action::kEscape || action == Action::kSentClose;
     switch (action) {
       case Action::kCloseMessage:
         CloseByMessage(welcome_.window);
@@ -530,6 +536,9 @@ class ScheduleRun {
         TamperWithTemporary(true);
         break;
       case Action::kSentClose:
+        // Twice in a row, as a program that asks again at once: the second request is dispatched
+        // while the first one's question is coming up, where a box not yet shown cannot stop it.
+        SendCloseMessage(welcome_.window);
         SendCloseMessage(welcome_.window);
         closedAtWelcome_ |= moment == Moment::kWelcome;
         break;
@@ -865,6 +874,7 @@ class ScheduleRun {
   bool heldCopySeen_ = false;
   bool closedAtWelcome_ = false;
   bool ownQuestionAsked_ = false;
+  bool closeAskedSinceAnswer_ = false;  // a close request or the exit button since the last exit question was answered
   bool leftByAnswer_ = false;
   bool started_ = false;
   bool failureShown_ = false;

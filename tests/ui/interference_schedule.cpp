@@ -147,7 +147,7 @@ const std::vector<ActionKind>& ActionKinds() {
       {Action::kChangeTemporary, "change the temporary file", {kCopy}, HoldNeeded::kMapped},
       {Action::kDeleteTemporary, "delete the temporary file", {kCopy}, HoldNeeded::kMapped},
       // The second hunt's (kFirstKindOfEachHunt): drawn after the first's and the reading time.
-      {Action::kSentClose, "WM_CLOSE sent", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
+      {Action::kSentClose, "WM_CLOSE sent twice", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
       {Action::kEndSession, "end of the session", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, HoldNeeded::kNone},
       // The third hunt's: drawn after the second's.
       {Action::kEndFromOutside, "ended from outside, then run again", {kCopy}, HoldNeeded::kNone},

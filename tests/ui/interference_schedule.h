@@ -47,7 +47,7 @@ enum class Action {
   kSecondStart,        // the installer started again from the same media
   kChangeTemporary,    // another program writes into the checked temporary file
   kDeleteTemporary,    // another program deletes the checked temporary file
-  kSentClose,          // WM_CLOSE sent, not posted: it runs at the installer's next read of its queue
+  kSentClose,          // WM_CLOSE sent twice, not posted: each runs at the installer's next read of its queue
   kEndSession,         // the end of the session (log off): WM_QUERYENDSESSION, then WM_ENDSESSION
   kEndFromOutside,     // the installer ended from outside (TerminateProcess), as a user ends a program that hangs
   kChangeTemporaryHeldOpen,  // another program writes into the temporary file while the target is held open
