@@ -39,6 +39,9 @@ constexpr milliseconds kQuestionSettle{1500};
 // How long after seeing the temporary file a program that acts on it keeps trying, when it does
 // not let go of the target sooner.
 constexpr milliseconds kTamperPatience{300};
+// How long after a second start gave way the first installer gets to be in front.
+constexpr milliseconds kFrontPatience{1000};
+constexpr DWORD kAlreadyRunning = static_cast<DWORD>(platform::ExitCode::kAlreadyRunning);
 
 std::string Text(const std::wstring& text) { return Narrow(text); }
 
@@ -131,6 +134,16 @@ void ChangeMiddleByte(const std::wstring& path) {
   std::ofstream(fs::path(path), std::ios::binary | std::ios::trunc) << content;
 }
 
+// A start of the installer from the same media while the first runs.
+struct SecondStart {
+  InstallerProcess process;
+  Clock::time_point startedAt;
+  std::string window;  // the title of the first window it showed, if it showed one
+  bool shownWhileFirstRan = false;
+  std::optional<Clock::time_point> endedAt;  // when the driver saw it end with the code of a start that gave way
+  bool frontJudged = false;
+};
+
 class ScheduleRun {
  public:
   ScheduleRun(const Schedule& schedule, const Setup& setup)
@@ -164,13 +177,13 @@ class ScheduleRun {
       sources_.push_back(mediaRoot + step.source);
       newContent_.push_back(ReadWholeFile(sources_.back()));
     }
-    if (schedule_.changedSource) ChangeMiddleByte(sources_[*schedule_.changedSource]);
+    if (const std::optional<std::size_t> changed = schedule_.changedStep()) ChangeMiddleByte(sources_[*changed]);
     if (schedule_.host->readOnlyLibraries) {
       for (const wchar_t* target : install::TrialAttributeTargets()) MakeReadOnly(std::wstring(kMainPath) + target);
     }
     if (schedule_.hold.kind != HoldKind::kNone) {
-      holder_.emplace(Target(schedule_.hold.step), schedule_.hold.mapped());
-      if (!holder_->holds()) Broke("could not hold " + Text(Target(schedule_.hold.step)));
+      holder_.emplace(Target(schedule_.heldStep()), schedule_.hold.mapped());
+      if (!holder_->holds()) Broke("could not hold " + Text(Target(schedule_.heldStep())));
     }
   }
 
@@ -196,6 +209,7 @@ class ScheduleRun {
 
   void LeaveOrNot() {
     ownQuestionAsked_ = true;
+    closeAskedSinceAnswer_ = true;
     Click(welcome_.exit);
     if (!Serve([&] { return !ownQuestionAsked_; }, kPatience) && Running()) Broke("the exit button brought no question");
     if (leftByAnswer_) Serve([] { return false; }, kPatience);
@@ -256,18 +270,53 @@ class ScheduleRun {
       Broke("the message \"" + Text(box.caption) + "\" went away before it was answered; " + RunState());
     }
     NoteNewBoxes();
-    for (std::size_t i = 0; i < seconds_.size(); ++i) {
-      if (!secondWindows_[i].empty()) continue;
-      for (HWND window : VisibleTopLevelWindows(seconds_[i].id())) {
-        secondWindows_[i] = Text(TitleOf(window));
-        secondShownWhileFirstRan_[i] = Running();
+    for (SecondStart& second : seconds_) {
+      if (!second.window.empty()) continue;
+      for (HWND window : VisibleTopLevelWindows(second.process.id())) {
+        second.window = Text(TitleOf(window));
+        second.shownWhileFirstRan = Running();
       }
+      JudgeWhatIsInFront(second);
     }
+  }
+
+  // A second start that gave way (ended with 3, no window of its own) has brought the first
+  // installer to the front: its window, or the message that it has open, is the foreground one.
+  // Nothing is judged once the first has ended, or when a click elsewhere took the front since the
+  // second started.
+  void JudgeWhatIsInFront(SecondStart& second) {
+    if (second.frontJudged) return;
+    const std::optional<DWORD> code = second.process.WaitForExit(milliseconds(0));
+    if (code != kAlreadyRunning) return;
+    if (!second.endedAt) second.endedAt = Clock::now();
+    const HWND front = GetForegroundWindow();
+    if (!Running() || sessionEndedAt_ || (clickedElsewhereAt_ && *clickedElsewhereAt_ >= second.startedAt)) {
+      second.frontJudged = true;
+    } else if (OfTheRun(front)) {
+      second.frontJudged = true;
+      Note("the second start brought the first to the front: \"" + Text(TitleOf(front)) + "\"");
+    } else if (Clock::now() - *second.endedAt > kFrontPatience) {
+      second.frontJudged = true;
+      Broke("the second start gave way, but the first installer is not in front: " +
+            (front == nullptr ? std::string("no window is") : WindowName(front) + " of another program is"));
+    }
+  }
+
+  static std::string WindowName(HWND window) {
+    wchar_t className[64] = L"";
+    GetClassNameW(window, className, 64);
+    return "\"" + Text(TitleOf(window)) + "\" (class " + Text(className) + ")";
+  }
+
+  bool OfTheRun(HWND window) const {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return window != nullptr && process == run_->id();
   }
 
   void WatchHeldCopy() {
     if (!started_ || heldCopySeen_ || schedule_.hold.kind == HoldKind::kNone) return;
-    const ULONGLONG size = newContent_[schedule_.hold.step].size();
+    const ULONGLONG size = newContent_[schedule_.heldStep()].size();
     for (const Temporary& file : TemporaryFilesIn(host_.ProgramsFolder())) {
       if (file.size != size) continue;
       heldCopySeen_ = true;
@@ -290,6 +339,8 @@ class ScheduleRun {
         Broke("the message \"" + Text(box.caption) + "\" came up over another one that waited for its answer");
       } else if (box.exitQuestion && started_) {
         Broke("the exit question came up after the installation had started");
+      } else if (box.exitQuestion && !closeAskedSinceAnswer_) {
+        Broke("the exit question came up again, though nothing asked to close since it was answered");
       } else if (!box.exitQuestion && (failureShown_ || completionSeen_ || !started_)) {
         Broke("an extra message \"" + Text(box.caption) + "\": " + Text(box.text));
       }
@@ -341,8 +392,28 @@ class ScheduleRun {
     return true;
   }
 
+  // A user who started the installer again waits to see what that start does before answering: a
+  // start that gives way must bring the window that waits for the answer to the front.
+  void AwaitSecondStarts() {
+    const auto pending = [&] {
+      return std::any_of(seconds_.begin(), seconds_.end(), [](const SecondStart& second) {
+        return second.window.empty() && !second.frontJudged &&
+               second.process.WaitForExit(milliseconds(0)).value_or(kAlreadyRunning) == kAlreadyRunning;
+      });
+    };
+    const auto deadline = Clock::now() + kPatience;
+    while (pending() && Running() && Clock::now() < deadline) {
+      Look();
+      std::this_thread::sleep_for(kTick);
+    }
+  }
+
   void HandleBox(SeenBox& box) {
     if (!Read(box.window, false) || box.done || SessionOver()) return;
+    const std::size_t boxesBefore = boxes_.size();
+    AwaitSecondStarts();
+    // Another box came meanwhile (and `box` may have moved with the list), or this one went.
+    if (boxes_.size() != boxesBefore || box.done || !IsWindowVisible(box.window)) return;
     int answer = IDOK;
     std::string said = "OK";
     if (box.exitQuestion) {
@@ -350,6 +421,7 @@ class ScheduleRun {
       answer = leave ? IDYES : IDNO;
       said = leave ? "yes" : "no";
       if (ownQuestionAsked_) ownQuestionAsked_ = false;
+      closeAskedSinceAnswer_ = false;
       if (leave) leftByAnswer_ = true;
     } else {
       failureAnswered_ = true;
@@ -368,6 +440,7 @@ class ScheduleRun {
       Fire(Moment::kCompletion);
     }
     if (SessionOver() || !Read(completion, true)) return;
+    AwaitSecondStarts();
     const HWND finish = FinishButton(completion);
     if (finish == nullptr) {
       Broke("the completion window has no finish button");
@@ -403,25 +476,22 @@ class ScheduleRun {
   // installer's must be there for the event to act on it. Messages reach its window wherever it is,
   // and the click beside the windows is meant for another.
   bool Reaches(Action action) const {
-    const auto installers = [&](HWND window) {
-      DWORD process = 0;
-      GetWindowThreadProcessId(window, &process);
-      return window != nullptr && process == run_->id();
-    };
     switch (action) {
       case Action::kAltF4:
       case Action::kEnter:
       case Action::kSpace:
       case Action::kEscape:
-        return installers(GetForegroundWindow());
+        return OfTheRun(GetForegroundWindow());
       case Action::kClickOnWindow:
-        return installers(GetForegroundWindow()) && installers(GetAncestor(WindowFromPoint(exitButton_), GA_ROOT));
+        return OfTheRun(GetForegroundWindow()) && OfTheRun(GetAncestor(WindowFromPoint(exitButton_), GA_ROOT));
       default:
         return true;
     }
   }
 
   void Do(Action action, Moment moment) {
+    closeAskedSinceAnswer_ |= action == Action::kCloseMessage || action == Action::kCloseBox || action == Action::kAltF4 ||
+                              action == Action::kEscape || action == Action::kSentClose;
     switch (action) {
       case Action::kCloseMessage:
         CloseByMessage(welcome_.window);
@@ -452,22 +522,33 @@ class ScheduleRun {
         break;
       case Action::kClickOffWindow:
         ClickAt({GetSystemMetrics(SM_CXSCREEN) - 4, GetSystemMetrics(SM_CYSCREEN) - 4});
+        clickedElsewhereAt_ = Clock::now();
         break;
       case Action::kSecondStart:
-        seconds_.push_back(InstallerProcess::Start(installer_));
-        secondWindows_.emplace_back();
-        secondShownWhileFirstRan_.push_back(false);
+        seconds_.push_back({InstallerProcess::Start(installer_), Clock::now(), {}, false, std::nullopt, false});
         break;
       case Action::kChangeTemporary:
+      case Action::kChangeTemporaryHeldOpen:
+        TamperWithTemporary(false);
+        break;
       case Action::kDeleteTemporary:
-        TamperWithTemporary(action == Action::kDeleteTemporary);
+      case Action::kDeleteTemporaryHeldOpen:
+        TamperWithTemporary(true);
         break;
       case Action::kSentClose:
+        // Twice in a row, as a program that asks again at once: the second request is dispatched
+        // while the first one's question is coming up, where a box not yet shown cannot stop it.
+        SendCloseMessage(welcome_.window);
         SendCloseMessage(welcome_.window);
         closedAtWelcome_ |= moment == Moment::kWelcome;
         break;
       case Action::kEndSession:
         EndTheSession(moment);
+        break;
+      case Action::kEndFromOutside:
+        run_->Kill();
+        endedFromOutside_ = true;
+        Note("ended the installer from outside");
         break;
     }
   }
@@ -533,14 +614,17 @@ class ScheduleRun {
     return Expect(schedule_).failure == Cause::kNone ? ExitCode::kInstalled : ExitCode::kFailed;
   }
 
-  // Keeps trying while the copy waits for the mapped target, as a program that writes in the
-  // programs folder would; the installer must keep its checked file to itself.
+  // Keeps trying while the copy waits for the held target, as a program that writes in the
+  // programs folder would. The installer keeps its checked file to itself, open and shared for
+  // reading only from its first byte to its rename, whether it waits where it looks at the target
+  // (held open) or where it renames (mapped): the checked bytes are the installed bytes.
   void TamperWithTemporary(bool remove) {
     DWORD error = ERROR_SUCCESS;
     while (letGoAt_ && Clock::now() < *letGoAt_) {
       if (remove) {
         if (DeleteFileW(heldTemporary_.c_str())) {
           Note("deleted the temporary file");
+          Broke("another program deleted the checked temporary file while the copy waited for the holder");
           return;
         }
       } else {
@@ -548,9 +632,10 @@ class ScheduleRun {
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                           0, nullptr));
         DWORD written = 0;
-        const char changed = static_cast<char>(newContent_[schedule_.hold.step][0] ^ 0xFF);
+        const char changed = static_cast<char>(newContent_[schedule_.heldStep()][0] ^ 0xFF);
         if (file && WriteFile(file.get(), &changed, 1, &written, nullptr) && written == 1) {
           Note("changed the temporary file's first byte");
+          Broke("another program wrote into the checked temporary file while the copy waited for the holder");
           return;
         }
       }
@@ -594,7 +679,12 @@ class ScheduleRun {
     if (code) CheckExitCode(*code);
     CheckSecondStarts();
     if (run_) CheckFinalState();
-    CheckNoTemporaryFile("after the run");
+    if (endedFromOutside_) {
+      // Its temporary files died with it, still open; the next run sweeps them.
+      Note("temporary files after the run that was ended: " + Names(TemporaryFilesIn(host_.ProgramsFolder())));
+    } else {
+      CheckNoTemporaryFile("after the run");
+    }
     CleanRun();
     CheckNoTemporaryFile("after a clean run that followed");
     return report_;
@@ -602,6 +692,7 @@ class ScheduleRun {
 
   void CheckExitCode(DWORD code) {
     Note("the run ended with " + ExitCodeText(code));
+    if (endedFromOutside_) return;  // with the code that ended it
     using platform::ExitCode;
     std::optional<ExitCode> meant;
     if (sessionEndedAt_) {
@@ -625,26 +716,26 @@ class ScheduleRun {
 
   // A second start while this installer runs ends at once with its own code and shows no window.
   void CheckSecondStarts() {
-    for (std::size_t i = 0; i < seconds_.size(); ++i) {
+    for (SecondStart& second : seconds_) {
       WaitFor([&] {
-        for (HWND window : VisibleTopLevelWindows(seconds_[i].id())) secondWindows_[i] = Text(TitleOf(window));
-        return !secondWindows_[i].empty() || seconds_[i].WaitForExit(milliseconds(0)).has_value();
+        for (HWND window : VisibleTopLevelWindows(second.process.id())) second.window = Text(TitleOf(window));
+        return !second.window.empty() || second.process.WaitForExit(milliseconds(0)).has_value();
       });
-      const std::optional<DWORD> code = seconds_[i].WaitForExit(milliseconds(0));
-      if (!secondWindows_[i].empty() && !secondShownWhileFirstRan_[i]) {
+      const std::optional<DWORD> code = second.process.WaitForExit(milliseconds(0));
+      if (!second.window.empty() && !second.shownWhileFirstRan) {
         // It found the first gone (finished, or ended with the session) and runs as the one installer.
-        Note("the second start came up once the first had ended: \"" + secondWindows_[i] + "\"");
-      } else if (!secondWindows_[i].empty()) {
-        Broke("the second start showed a window of its own: \"" + secondWindows_[i] + "\"");
+        Note("the second start came up once the first had ended: \"" + second.window + "\"");
+      } else if (!second.window.empty()) {
+        Broke("the second start showed a window of its own: \"" + second.window + "\"");
       } else if (!code) {
         Broke("the second start did not end");
-      } else if (*code != static_cast<DWORD>(platform::ExitCode::kAlreadyRunning)) {
+      } else if (*code != kAlreadyRunning) {
         Broke("the second start ended with " + ExitCodeText(*code) + ", not with the code of a start that gave way (" +
               std::to_string(static_cast<int>(platform::ExitCode::kAlreadyRunning)) + ")");
       } else {
         Note("the second start ended with " + ExitCodeText(*code));
       }
-      seconds_[i].Kill();
+      second.process.Kill();
     }
   }
 
@@ -678,7 +769,8 @@ class ScheduleRun {
       }
     }
     Note("targets: " + state);
-    CheckMessageForState(replaced);
+    // Ended from outside, the run showed what it came to: its state is judged by the clean run.
+    if (!endedFromOutside_) CheckMessageForState(replaced);
   }
 
   // The message that the final state calls for: none when all was installed (the completion
@@ -739,7 +831,21 @@ class ScheduleRun {
           return again.WaitForExit(milliseconds(0));
         },
         kInstallationPatience);
-    if (!ended) Broke("the clean run did not end");
+    if (!ended) {
+      Broke("the clean run did not end");
+      return;
+    }
+    // Media that the installer accepts: starting it again gets the installation done, whatever the
+    // run before came to (ended from outside mid-copy included).
+    if (schedule_.changedSource) return;
+    if (*ended != static_cast<DWORD>(platform::ExitCode::kInstalled)) {
+      Broke("the clean run that followed ended with " + ExitCodeText(*ended) + ", not as installed");
+    }
+    for (std::size_t step = 0; step < plan_.size(); ++step) {
+      if (ReadWholeFile(Target(step)) != newContent_[step]) {
+        Broke("after the clean run that followed, " + Text(Target(step)) + " is not the new file of its set");
+      }
+    }
   }
 
   const Schedule& schedule_;
@@ -754,9 +860,9 @@ class ScheduleRun {
   std::optional<InstallerProcess> run_;
   WelcomeWindow welcome_;
   POINT exitButton_{};
-  std::vector<InstallerProcess> seconds_;
-  std::vector<std::string> secondWindows_;
-  std::vector<bool> secondShownWhileFirstRan_;
+  std::vector<SecondStart> seconds_;
+  std::optional<Clock::time_point> clickedElsewhereAt_;  // the last click beside the windows
+  bool endedFromOutside_ = false;
   std::vector<SeenBox> boxes_;
   std::optional<SeenBox> failure_;
   std::vector<Moment> fired_;
@@ -768,6 +874,7 @@ class ScheduleRun {
   bool heldCopySeen_ = false;
   bool closedAtWelcome_ = false;
   bool ownQuestionAsked_ = false;
+  bool closeAskedSinceAnswer_ = false;  // a close request or the exit button since the last exit question was answered
   bool leftByAnswer_ = false;
   bool started_ = false;
   bool failureShown_ = false;

@@ -34,16 +34,6 @@ const char* HoldName(HoldKind kind) {
   return kNames[static_cast<std::size_t>(kind)];
 }
 
-// Whether the installer waits for the holder: for one that holds the target open, where it looks at
-// the target, once every file before it is read; for a mapping, which on Wine only the rename
-// meets, where it renames, once every file of the plan is read.
-bool CopyWaitsForTheHolder(const Schedule& schedule, const ExpectedOutcome& outcome) {
-  if (schedule.hold.kind == HoldKind::kNone) return false;
-  if (schedule.hold.mapped()) return outcome.failure == Cause::kNone || outcome.failure == Cause::kHeld;
-  const std::size_t lastRead = outcome.failure == Cause::kNone ? schedule.set().plan.size() - 1 : outcome.failingStep;
-  return schedule.hold.step <= lastRead;
-}
-
 // The session ends at the welcome window or the exit question: the installer ends without installing.
 bool SessionEndsBeforeInstalling(const Schedule& schedule) {
   return std::any_of(schedule.events.begin(), schedule.events.end(), [](const Event& event) {
@@ -51,30 +41,74 @@ bool SessionEndsBeforeInstalling(const Schedule& schedule) {
   });
 }
 
-// The moments that a run of the schedule comes to, whatever its events do to it.
+// Whether the copy may come to wait for the holder, as far as the draw can tell without a plan. A
+// holder that has the target open is met where the target is looked at, once every file before it
+// is read: unless a changed source before it fails the run first, which only the plan's order can
+// say, so the draw allows for the wait. A mapping only the renames meet, and a changed source never
+// lets them begin.
+bool CopyMayWaitForTheHolder(const Schedule& schedule) {
+  if (schedule.hold.kind == HoldKind::kNone) return false;
+  return !(schedule.hold.mapped() && schedule.changedSource);
+}
+
+bool FailureCalledFor(const Schedule& schedule) {
+  return schedule.changedSource || schedule.hold.kind == HoldKind::kLongOpen || schedule.hold.kind == HoldKind::kLongMapped;
+}
+
+// The moments that a run of the schedule may come to, whatever its events do to it. They depend on
+// no plan, so that the events drawn for them do not either.
 std::vector<Moment> MomentsReached(const Schedule& schedule) {
-  const ExpectedOutcome outcome = Expect(schedule);
   std::vector<Moment> reached{M::kWelcome};
   if (schedule.path != UserPath::kInstall) reached.push_back(M::kExitQuestion);
-  if (outcome.leaves) return reached;
-  if (CopyWaitsForTheHolder(schedule, outcome)) reached.push_back(M::kCopyWaits);
-  reached.push_back(outcome.failure == Cause::kNone ? M::kCompletion : M::kMessageBox);
+  if (schedule.path == UserPath::kExitYes || SessionEndsBeforeInstalling(schedule)) return reached;
+  if (CopyMayWaitForTheHolder(schedule)) reached.push_back(M::kCopyWaits);
+  reached.push_back(FailureCalledFor(schedule) ? M::kMessageBox : M::kCompletion);
   return reached;
 }
 
+bool HasTheHoldItNeeds(const ActionKind& kind, const Hold& hold) {
+  switch (kind.needs) {
+    case HoldNeeded::kNone:
+      return true;
+    case HoldNeeded::kMapped:
+      return hold.mapped();
+    case HoldNeeded::kOpen:
+      return hold.kind == HoldKind::kBriefOpen || hold.kind == HoldKind::kLongOpen;
+  }
+  return false;
+}
+
 bool CanHappen(const ActionKind& kind, Moment moment, const Schedule& schedule, const std::vector<Moment>& reached) {
-  if (kind.needsMappedHold && !schedule.hold.mapped()) return false;
+  if (!HasTheHoldItNeeds(kind, schedule.hold)) return false;
   return std::find(kind.moments.begin(), kind.moments.end(), moment) != kind.moments.end() &&
          std::find(reached.begin(), reached.end(), moment) != reached.end();
 }
 
-// The kinds of event of the first hunts, which lead the table. Kinds added later are drawn after
-// everything else of a schedule, so that each seed keeps the schedule it had before they came, and
-// the seeds that found faults still show them.
-constexpr std::size_t kKindsOfTheFirstHunts = 12;
+// Where the kinds of each hunt begin in the table; the table's end closes the last. The first hunt's
+// kinds lead it, and each later hunt's are drawn after everything of a schedule that came before
+// them, so that each seed keeps the schedule it had before they came, and the seeds that found
+// faults still show them.
+constexpr std::array<std::size_t, 3> kFirstKindOfEachHunt{0, 12, 14};
 
-// An event of the kinds from `first` to `last` (excluded) at a moment that the run reaches; half of
-// them, where there is one, while the copy waits for the holder: that is where other programs'
+std::size_t EndOfHunt(std::size_t hunt) {
+  return hunt + 1 < kFirstKindOfEachHunt.size() ? kFirstKindOfEachHunt[hunt + 1] : ActionKinds().size();
+}
+
+bool AnyCanHappen(const Schedule& schedule, std::size_t first, std::size_t last) {
+  const std::vector<Moment> reached = MomentsReached(schedule);
+  for (std::size_t index = first; index < last; ++index) {
+    const ActionKind& kind = ActionKinds()[index];
+    for (const Moment moment : kind.moments) {
+      if (CanHappen(kind, moment, schedule, reached)) return true;
+    }
+  }
+  return false;
+}
+
+PlanPosition DrawPosition(SeededChoices& choices) { return {choices.Below(PlanPosition::kRange)}; }
+
+// An event of the kinds from `first` to `last` (excluded) at a moment that the run may reach; half
+// of them, where there is one, while the copy waits for the holder: that is where other programs'
 // actions found most faults.
 Event DrawEvent(SeededChoices& choices, const Schedule& schedule, std::size_t first, std::size_t last) {
   const std::vector<Moment> reached = MomentsReached(schedule);
@@ -100,21 +134,25 @@ const std::vector<ActionKind>& ActionKinds() {
   constexpr auto kWelcome = M::kWelcome, kCopy = M::kCopyWaits, kQuestion = M::kExitQuestion,
                  kMessage = M::kMessageBox, kCompletion = M::kCompletion;
   static const std::vector<ActionKind> kinds{
-      {Action::kCloseMessage, "WM_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, false},
-      {Action::kCloseBox, "SC_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, false},
-      {Action::kAltF4, "Alt+F4", {kWelcome, kCopy}, false},
-      {Action::kQuit, "WM_QUIT", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
-      {Action::kEnter, "Enter", {kCopy}, false},
-      {Action::kSpace, "Space", {kCopy}, false},
-      {Action::kEscape, "Escape", {kWelcome, kCopy, kCompletion}, false},
-      {Action::kClickOnWindow, "click on the exit button", {kCopy}, false},
-      {Action::kClickOffWindow, "click beside the windows", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
-      {Action::kSecondStart, "second start", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
-      {Action::kChangeTemporary, "change the temporary file", {kCopy}, true},
-      {Action::kDeleteTemporary, "delete the temporary file", {kCopy}, true},
-      // Added after the first hunts (kKindsOfTheFirstHunts): drawn after the rest of a schedule.
-      {Action::kSentClose, "WM_CLOSE sent", {kWelcome, kCopy, kQuestion, kMessage}, false},
-      {Action::kEndSession, "end of the session", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, false},
+      {Action::kCloseMessage, "WM_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
+      {Action::kCloseBox, "SC_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
+      {Action::kAltF4, "Alt+F4", {kWelcome, kCopy}, HoldNeeded::kNone},
+      {Action::kQuit, "WM_QUIT", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, HoldNeeded::kNone},
+      {Action::kEnter, "Enter", {kCopy}, HoldNeeded::kNone},
+      {Action::kSpace, "Space", {kCopy}, HoldNeeded::kNone},
+      {Action::kEscape, "Escape", {kWelcome, kCopy, kCompletion}, HoldNeeded::kNone},
+      {Action::kClickOnWindow, "click on the exit button", {kCopy}, HoldNeeded::kNone},
+      {Action::kClickOffWindow, "click beside the windows", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, HoldNeeded::kNone},
+      {Action::kSecondStart, "second start", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, HoldNeeded::kNone},
+      {Action::kChangeTemporary, "change the temporary file", {kCopy}, HoldNeeded::kMapped},
+      {Action::kDeleteTemporary, "delete the temporary file", {kCopy}, HoldNeeded::kMapped},
+      // The second hunt's (kFirstKindOfEachHunt): drawn after the first's and the reading time.
+      {Action::kSentClose, "WM_CLOSE sent twice", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
+      {Action::kEndSession, "end of the session", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, HoldNeeded::kNone},
+      // The third hunt's: drawn after the second's.
+      {Action::kEndFromOutside, "ended from outside, then run again", {kCopy}, HoldNeeded::kNone},
+      {Action::kChangeTemporaryHeldOpen, "change the temporary file of a target held open", {kCopy}, HoldNeeded::kOpen},
+      {Action::kDeleteTemporaryHeldOpen, "delete the temporary file of a target held open", {kCopy}, HoldNeeded::kOpen},
   };
   return kinds;
 }
@@ -146,42 +184,47 @@ Schedule DrawSchedule(std::uint64_t seed) {
   Schedule schedule;
   schedule.seed = seed;
   schedule.host = &kHosts[choices.Below(kHosts.size())];
-  const std::size_t steps = schedule.set().plan.size();
   schedule.releaseMedia = choices.Below(2) == 0;
   const std::size_t path = choices.Below(10);
   schedule.path = path == 0 ? UserPath::kExitYes : path == 1 ? UserPath::kExitNoThenInstall : UserPath::kInstall;
   const std::size_t hold = choices.Below(10);
   schedule.hold.kind = hold < 2 ? HoldKind::kNone : static_cast<HoldKind>(1 + (hold - 2) / 2);
-  schedule.hold.step = choices.Below(steps);
+  schedule.hold.position = DrawPosition(choices);
   schedule.hold.briefMs = choices.Between(100, 250);
-  if (schedule.releaseMedia && choices.Below(3) == 0) {
-    // Never the held copy: whether its temporary file is seen before the check refuses it is a race.
-    std::size_t changed = choices.Below(steps);
-    if (schedule.hold.kind != HoldKind::kNone && changed == schedule.hold.step) changed = (changed + 1) % steps;
-    schedule.changedSource = changed;
-  }
+  if (schedule.releaseMedia && choices.Below(3) == 0) schedule.changedSource = DrawPosition(choices);
   const std::size_t events = 1 + choices.Below(3);
   for (std::size_t i = 0; i < events; ++i) {
-    schedule.events.push_back(DrawEvent(choices, schedule, 0, kKindsOfTheFirstHunts));
+    schedule.events.push_back(DrawEvent(choices, schedule, 0, EndOfHunt(0)));
   }
   schedule.readingMs = choices.Between(300, 700);
-  // A third of the schedules get one event of a later kind too.
-  if (choices.Below(3) == 0) {
-    schedule.events.push_back(DrawEvent(choices, schedule, kKindsOfTheFirstHunts, ActionKinds().size()));
+  // A third of the schedules get one event of each later hunt's kinds too, where one can happen.
+  for (std::size_t hunt = 1; hunt < kFirstKindOfEachHunt.size(); ++hunt) {
+    const std::size_t first = kFirstKindOfEachHunt[hunt];
+    if (choices.Below(3) == 0 && AnyCanHappen(schedule, first, EndOfHunt(hunt))) {
+      schedule.events.push_back(DrawEvent(choices, schedule, first, EndOfHunt(hunt)));
+    }
   }
   return schedule;
+}
+
+std::size_t Schedule::heldStep() const { return hold.position.In(set().plan.size()); }
+
+std::optional<std::size_t> Schedule::changedStep() const {
+  if (!changedSource) return std::nullopt;
+  // Never the held copy: whether its temporary file is seen before the check refuses it is a race.
+  const std::size_t steps = set().plan.size();
+  const std::size_t changed = changedSource->In(steps);
+  return hold.kind != HoldKind::kNone && changed == heldStep() ? (changed + 1) % steps : changed;
 }
 
 ExpectedOutcome Expect(const Schedule& schedule) {
   if (schedule.path == UserPath::kExitYes || SessionEndsBeforeInstalling(schedule)) return {true, 0, Cause::kNone, 0};
   const std::size_t steps = schedule.set().plan.size();
   for (std::size_t step = 0; step < steps; ++step) {
-    if (schedule.changedSource == step) return {false, 0, Cause::kChangedSource, step};
-    if (schedule.hold.kind == HoldKind::kLongOpen && schedule.hold.step == step) return {false, 0, Cause::kHeld, step};
+    if (schedule.changedStep() == step) return {false, 0, Cause::kChangedSource, step};
+    if (schedule.hold.kind == HoldKind::kLongOpen && schedule.heldStep() == step) return {false, 0, Cause::kHeld, step};
   }
-  if (schedule.hold.kind == HoldKind::kLongMapped) {
-    return {false, schedule.hold.step, Cause::kHeld, schedule.hold.step};
-  }
+  if (schedule.hold.kind == HoldKind::kLongMapped) return {false, schedule.heldStep(), Cause::kHeld, schedule.heldStep()};
   return {false, steps, Cause::kNone, 0};
 }
 
@@ -208,15 +251,15 @@ std::vector<std::string> Describe(const Schedule& schedule) {
   std::vector<std::string> lines;
   lines.push_back("host " + std::string(schedule.host->name) + " (set " + Narrow(schedule.set().folder) + "), " +
                   (schedule.releaseMedia ? "release media with their list of files" : "development media"));
-  if (schedule.changedSource) {
-    lines.push_back("media: one byte of " + Narrow(plan[*schedule.changedSource].source).substr(1) + " changed");
+  if (const std::optional<std::size_t> changed = schedule.changedStep()) {
+    lines.push_back("media: one byte of " + Narrow(plan[*changed].source).substr(1) + " changed");
   }
   static constexpr std::array<const char*, 3> kPaths{"agree, install", "exit, answer no, agree, install",
                                                      "exit, answer yes"};
   lines.push_back("user: " + std::string(kPaths[static_cast<std::size_t>(schedule.path)]) + "; reads each window " +
                   std::to_string(schedule.readingMs) + " ms");
   if (schedule.hold.kind != HoldKind::kNone) {
-    std::string hold = "hold: " + std::string(HoldName(schedule.hold.kind)) + " " + target(schedule.hold.step);
+    std::string hold = "hold: " + std::string(HoldName(schedule.hold.kind)) + " " + target(schedule.heldStep());
     if (schedule.hold.brief()) hold += ", lets go " + std::to_string(schedule.hold.briefMs) + " ms after its temporary file appears";
     lines.push_back(hold);
   }

@@ -47,15 +47,22 @@ enum class Action {
   kSecondStart,        // the installer started again from the same media
   kChangeTemporary,    // another program writes into the checked temporary file
   kDeleteTemporary,    // another program deletes the checked temporary file
-  kSentClose,          // WM_CLOSE sent, not posted: it runs at the installer's next read of its queue
+  kSentClose,          // WM_CLOSE sent twice, not posted: each runs at the installer's next read of its queue
   kEndSession,         // the end of the session (log off): WM_QUERYENDSESSION, then WM_ENDSESSION
+  kEndFromOutside,     // the installer ended from outside (TerminateProcess), as a user ends a program that hangs
+  kChangeTemporaryHeldOpen,  // another program writes into the temporary file while the target is held open
+  kDeleteTemporaryHeldOpen,  // another program deletes the temporary file while the target is held open
 };
+
+// The hold that an event needs: the temporary file is there to act on only while the copy waits for
+// a holder, under a mapping at the rename, under an open handle where the target is looked at.
+enum class HoldNeeded { kNone, kMapped, kOpen };
 
 struct ActionKind {
   Action action;
   const char* name;  // how a report says it
   std::vector<Moment> moments;  // where the driver may do it without answering for the user
-  bool needsMappedHold;         // acts on the temporary file while a mapped target refuses its rename
+  HoldNeeded needs;
 };
 
 // Every kind of event, the one table of them.
@@ -78,9 +85,19 @@ const AwaitingMend* AwaitedMendOf(Action action, Moment moment);
 // file appears) or as long as the run lasts (the running host), by an open handle or a mapping.
 enum class HoldKind { kNone, kBriefOpen, kBriefMapped, kLongOpen, kLongMapped };
 
+// A copy of the plan, drawn as a position in a fixed range and fitted to the plan where it is used:
+// the draw never reads a plan, so a change to a plan's table keeps every other part of each seed's
+// schedule. The range is a multiple of every plan size up to 16, and the fit is the position modulo
+// the plan's size: on the plans of today each seed keeps the copy it drew before positions came.
+struct PlanPosition {
+  static constexpr std::size_t kRange = 720720;
+  std::size_t drawn = 0;
+  std::size_t In(std::size_t steps) const { return drawn % steps; }
+};
+
 struct Hold {
   HoldKind kind = HoldKind::kNone;
-  std::size_t step = 0;  // the index of the copy whose target is held
+  PlanPosition position;  // the copy whose target is held
   int briefMs = 0;       // how long after its temporary file appears a brief holder lets go
   bool mapped() const { return kind == HoldKind::kBriefMapped || kind == HoldKind::kLongMapped; }
   bool brief() const { return kind == HoldKind::kBriefOpen || kind == HoldKind::kBriefMapped; }
@@ -106,13 +123,17 @@ struct Schedule {
   std::uint64_t seed = 0;
   const Host* host = nullptr;
   bool releaseMedia = false;                 // the installer built with the media's list of files
-  std::optional<std::size_t> changedSource;  // release media only: the copy whose source has a byte changed
+  std::optional<PlanPosition> changedSource;  // release media only: the copy whose source has a byte changed
   UserPath path = UserPath::kInstall;
   Hold hold;
   std::vector<Event> events;
   int readingMs = 0;  // how long the user reads each message and the completion window
 
   const install::ResourceSet& set() const { return host->set(); }
+  // The positions fitted to the plan: the index of the held copy, and of the changed source, which
+  // is never the held one.
+  std::size_t heldStep() const;
+  std::optional<std::size_t> changedStep() const;
 };
 
 Schedule DrawSchedule(std::uint64_t seed);
