@@ -6,7 +6,7 @@
 //   start     start EXE in its own folder; wait until it shows a window    prints "visible MS"
 //   tick      tick the agreement box and wait until the install button is enabled
 //   install   press the install button; wait for the completion window    prints "completed MS"
-//             shown and painted, or a message box                           prints "message MS"
+//             or a message box                                              prints "message MS"
 //   finish    press the completion window's finish button
 //   ok        press the message box's OK button
 //   close     ask the program's window to close (WM_CLOSE)
@@ -14,10 +14,11 @@
 //   pause:N   print "pause N" and wait for a line on standard input (time for a screenshot)
 //   nsis      (before install) EXE is an NSIS Modern UI 2 installer (tools/bench/peer_installer.nsi):
 //             its completion is the finish page, not a window of its own (below)
-// The completion window is the visible window with the finish button (&Dokončit), once it and its
-// controls have nothing left to paint: the installer paints its completion window before it waits
-// again, an NSIS installer paints its pages from its message loop, after it has answered the
-// driver. An NSIS installer's pages are dialogs inside its one window, whose Next button takes the
+// The completion window is the visible window with the finish button (&Dokončit). The installer
+// and the minimal programs paint it before they wait again, so that it is painted when they answer
+// the driver; an NSIS installer paints its pages from its message loop, after it has answered: for
+// it, the driver waits until its window and controls have nothing left to paint as well. An NSIS
+// installer's pages are dialogs inside its one window, whose Next button takes the
 // finish page's caption in the page's pre-function, before the page exists: its finish page is
 // there when that button has the finish caption and a visible page (a child dialog of the window)
 // lies exactly over the hidden placeholder with the control ID 1044, the area of the whole window
@@ -201,7 +202,7 @@ class Session {
     Click(install);
     HWND shown = WaitFor("the completion window or a message", [&] {
       HWND finish = FinishButton();
-      if (finish && !IsPainted(GetAncestor(finish, GA_ROOT))) finish = nullptr;
+      if (finish && nsis_ && !IsPainted(GetAncestor(finish, GA_ROOT))) finish = nullptr;
       return finish ? finish : MessageBoxButton();
     });
     const bool completed = TextOf(shown) == kFinishCaption;
