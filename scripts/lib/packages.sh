@@ -29,3 +29,8 @@ BUILD_PACKAGES=("${RELEASE_PACKAGES[@]}" g++ googletest libgtest-dev wine64 font
 # What the layer that runs the 32-bit build in an emulated machine needs (scripts/vm-tests): the
 # emulator, the guest's builder and packer, and the reader of its results.
 VM_PACKAGES=(qemu-system-x86 debootstrap e2fsprogs python3)
+
+# What the benchmark needs beyond the build (scripts/bench): NSIS, whose makensis builds the peer
+# installer of the same job (tools/bench/peer_installer.nsi). Neither the product nor its tests
+# need it; scripts/bench --no-peer runs without it.
+BENCH_PACKAGES=(nsis)

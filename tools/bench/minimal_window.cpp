@@ -4,8 +4,13 @@
 // Given pairs of files (minimal_window SOURCE TARGET...), it is the yardstick of a small
 // installation too: its window then has an install button, which copies each pair as the
 // installer's verified copy at the least must (CopyFileW, flushed, SHA-256 of the same bytes),
-// hides the window and shows a second one with a finish button, painted before the program waits
-// again, as the installer paints its completion window; the button ends the program.
+// hides the window and shows a second one, painted before the program waits again, as the installer
+// paints its completion window. That second window carries what the completion window carries
+// (app/completion_window.cpp), made the plainest way: a window of its size with its ten controls
+// (the two banners, the LE one hidden, as static bitmaps, the watermark as a static bitmap
+// stretched to its control, six labels, the green result among them, over the watermark, and the
+// finish button), its font (Tahoma 8.25 pt) and its artwork (tools/bench/minimal_completion.rc);
+// its finish button ends the program.
 //
 // Built as minimal_styled_window (MINIMAL_WITH_COMMON_CONTROLS), it carries the installer's manifest
 // and loads version 6 of the common controls as the installer does (app/main.cpp): what the visual
@@ -28,6 +33,18 @@ constexpr int kFinishId = 2;
 int g_copyArguments = 0;
 wchar_t** g_copies = nullptr;
 HWND g_finished = nullptr;
+HFONT g_font = nullptr;
+HWND g_result = nullptr;
+HWND g_webText = nullptr;
+
+// The completion window's bitmaps (tools/bench/minimal_completion.rc).
+constexpr int kStandardBanner = 102;
+constexpr int kLeBanner = 103;
+constexpr int kWatermark = 104;
+
+// The completion window's client size and its controls' places, in pixels at 96 DPI (its twips / 15).
+constexpr int kCompletionWidth = 390;
+constexpr int kCompletionHeight = 261;
 
 HWND CreateMainWindow(HINSTANCE instance, const wchar_t* title) {
   return CreateWindowExW(0, L"MinimalWindow", title, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
@@ -37,6 +54,51 @@ HWND CreateMainWindow(HINSTANCE instance, const wchar_t* title) {
 void AddButton(HWND window, const wchar_t* caption, int id) {
   CreateWindowExW(0, L"Button", caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 150, 200, 100, 30, window,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+HWND AddControl(HWND window, const wchar_t* className, const wchar_t* text, DWORD style, int x, int y, int width,
+                int height, int id = 0) {
+  HWND control = CreateWindowExW(0, className, text, WS_CHILD | style, x, y, width, height, window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  if (g_font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_font), FALSE);
+  return control;
+}
+
+void AddBitmap(HWND window, HINSTANCE instance, int bitmap, DWORD style, int x, int y, int width, int height) {
+  HWND control = AddControl(window, L"Static", nullptr, SS_BITMAP | style, x, y, width, height);
+  SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(bitmap), IMAGE_BITMAP, 0, 0, 0)));
+}
+
+// The completion window's contents: its font, its ten controls and its artwork, in the order of
+// its layout (the labels above the watermark, which lies at the bottom).
+HWND CreateCompletionWindow(HINSTANCE instance) {
+  RECT frame = {0, 0, kCompletionWidth, kCompletionHeight};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_WINDOWEDGE);
+  HWND window = CreateWindowExW(WS_EX_WINDOWEDGE, L"MinimalWindow", L"Ukon\u010Den\u00ED instalace",
+                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+  g_font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
+  AddBitmap(window, instance, kLeBanner, 0, 1, 1, 122, 262);
+  AddBitmap(window, instance, kStandardBanner, WS_VISIBLE, 1, 1, 120, 261);
+  AddControl(window, L"Button", L"&Dokon\u010Dit", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 304, 232, 81, 25, kFinishId);
+  const DWORD label = WS_VISIBLE | SS_NOPREFIX;
+  AddControl(window, L"Static", L"service and support team", label, 128, 200, 177, 17);
+  AddControl(window, L"Static", L"DUNVEL, s.r.o.,", label, 128, 184, 145, 17);
+  AddControl(window, L"Static", L"Hodn\u011B \u00FAsp\u011Bch\u016F p\u0159eje", label, 128, 168, 193, 17);
+  AddControl(window, L"Static",
+             L"Nenajdete-li uspokojivou pomoc ani tam,           volejte +420 555 010 101, +420 555 010 102 ", label,
+             128, 112, 249, 33);
+  g_webText = AddControl(window, L"Static",
+                         L"V p\u0159\u00EDpad\u011B pot\u00ED\u017E\u00ED hledejte nejprve pomoc na www.dunvel.cz/support, "
+                         L"kde se sna\u017E\u00EDme nej\u010Dast\u011Bj\u0161\u00ED probl\u00E9my a jejich \u0159e\u0161en\u00ED "
+                         L"zve\u0159ejnit.",
+                         label, 128, 56, 257, 41);
+  g_result = AddControl(window, L"Static", L"Instalace \u010De\u0161tiny prob\u011Bhla \u00FAsp\u011B\u0161n\u011B",
+                        label | SS_CENTER, 128, 8, 249, 41);
+  AddBitmap(window, instance, kWatermark, WS_VISIBLE | SS_REALSIZECONTROL, 120, 0, 271, 264);
+  return window;
 }
 
 void Install(HWND window) {
@@ -50,8 +112,7 @@ void Install(HWND window) {
   }
   ShowWindow(window, SW_HIDE);
   platform::TimingMark("first window hidden");
-  g_finished = CreateMainWindow(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), L"Finished");
-  AddButton(g_finished, L"&Dokon\u010Dit", kFinishId);
+  g_finished = CreateCompletionWindow(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)));
   platform::TimingMark("form created");
   ShowWindow(g_finished, SW_SHOW);
   platform::TimingMark("form shown");
@@ -68,6 +129,14 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   if (message == WM_COMMAND && LOWORD(wParam) == kFinishId) {
     PostQuitMessage(0);
     return 0;
+  }
+  // The labels draw their text over the watermark, the result in green, the web text in black.
+  if (message == WM_CTLCOLORSTATIC && window == g_finished) {
+    const HWND control = reinterpret_cast<HWND>(lParam);
+    const HDC dc = reinterpret_cast<HDC>(wParam);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, control == g_result ? RGB(0, 128, 0) : control == g_webText ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNTEXT));
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
   }
   if (message == WM_DESTROY && window != g_finished) {
     PostQuitMessage(0);

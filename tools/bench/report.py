@@ -4,9 +4,11 @@ and of its floor with minimum, median and maximum over the runs, the ratio of ea
 aim whether this run shows the aim met (every pair within it), missed (every pair beyond it) or
 cannot tell (the pairs fall on both sides of it), with a warning on the last.
 
-usage: report.py SAMPLES ROWS
+usage: report.py SAMPLES ROWS [OURS FLOOR]
 SAMPLES: lines "NAME VALUE VALUE ...", the values in the order of the runs.
 ROWS: lines "LABEL|UNIT|INSTALLER_SAMPLE|FLOOR_SAMPLE|AIM", AIM "≤ 1.1×" or "—" for none.
+OURS, FLOOR: the headings of the two sides' columns, "installer" and "floor" unless given (the
+benchmark's rows beside the NSIS peer name the peer in place of the floor).
 """
 import statistics
 import sys
@@ -51,8 +53,13 @@ def row(label, unit, ours, floor, aim):
     return line, warning
 
 
+def heading(ours="installer", floor="floor"):
+    return ("| figure | %s: min / median / max | %s: min / median / max | ratio of each run's pair: "
+            "min / median / max | aim | this run |" % (ours, floor))
+
+
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 5):
         print(__doc__, file=sys.stderr)
         return 2
     samples = {}
@@ -61,8 +68,7 @@ def main(argv):
             name, *values = line.split()
             samples[name] = [float(v) for v in values]
     warnings = []
-    print("| figure | installer: min / median / max | floor: min / median / max | ratio of each run's pair: "
-          "min / median / max | aim | this run |")
+    print(heading(*argv[3:]))
     print("|---|---|---|---|---|---|")
     with open(argv[2]) as f:
         for figure_line in f:

@@ -29,6 +29,18 @@ class Verdict(unittest.TestCase):
         self.assertIsNone(warning)
         self.assertTrue(line.endswith("| — | — |"))
 
+    def test_an_aim_of_the_peer_at_one(self):
+        # Beside the peer the aim is 1.0×: a pair as fast as the peer meets it, one a hair slower does not.
+        self.assertEqual(report.verdict([0.93, 1.00], report.aim_limit("≤ 1.0×")), report.MET)
+        self.assertEqual(report.verdict([0.98, 1.01], report.aim_limit("≤ 1.0×")), report.CANNOT_TELL)
+        self.assertEqual(report.verdict([1.01, 1.30], report.aim_limit("≤ 1.0×")), report.MISSED)
+
+
+class Heading(unittest.TestCase):
+    def test_the_floor_unless_the_sides_are_named(self):
+        self.assertIn("| installer: min / median / max | floor: min", report.heading())
+        self.assertIn("| installer: min / median / max | NSIS peer: min", report.heading("installer", "NSIS peer"))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -12,6 +12,18 @@
 //   close     ask the program's window to close (WM_CLOSE)
 //   memory    the program's peak working set                                prints "peak_kb KB"
 //   pause:N   print "pause N" and wait for a line on standard input (time for a screenshot)
+//   nsis      (before install) EXE is an NSIS Modern UI 2 installer (tools/bench/peer_installer.nsi):
+//             its completion is the finish page, not a window of its own (below)
+// The completion window is the visible window with the finish button (&Dokončit). The installer
+// and the minimal programs paint it before they wait again, so that it is painted when they answer
+// the driver; an NSIS installer paints its pages from its message loop, after it has answered: for
+// it, the driver waits until its window and controls have nothing left to paint as well. An NSIS
+// installer's pages are dialogs inside its one window, whose Next button takes the
+// finish page's caption in the page's pre-function, before the page exists: its finish page is
+// there when that button has the finish caption and a visible page (a child dialog of the window)
+// lies exactly over the hidden placeholder with the control ID 1044, the area of the whole window
+// that only MUI2's welcome and finish pages take (nsDialogs::Create 1044; the other pages lie over
+// the placeholder 1018, within the frame under the header). The peer has no welcome page.
 // After the last step it waits for the program to end and prints "exit CODE". The driver's own
 // exit code is 0 when every step worked; when a step did not, it ends the program and gives 1.
 #include <windows.h>
@@ -32,7 +44,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(60);  // long enough for a 200 MB installation
 constexpr wchar_t kInstallCaption[] = L"&Nainstalovat";
 constexpr wchar_t kFinishCaption[] = L"&Dokon\u010Dit";
-constexpr wchar_t kMessageBoxClass[] = L"#32770";
+constexpr wchar_t kMessageBoxClass[] = L"#32770";  // and of every dialog
+constexpr int kNsisFullWindowPage = 1044;  // the placeholder of MUI2's welcome and finish pages
 
 std::string Utf8(const std::wstring& text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -108,6 +121,15 @@ HWND ButtonWithCaption(HWND parent, const wchar_t* caption) {
   return FindChild(parent, [caption](HWND child) { return ClassOf(child) == L"Button" && TextOf(child) == caption; });
 }
 
+// Whether the window and every visible control in it have been painted: nothing left to update.
+bool IsPainted(HWND window) {
+  if (GetUpdateRect(window, nullptr, FALSE)) return false;
+  for (HWND child : ChildrenOf(window)) {
+    if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) return false;
+  }
+  return true;
+}
+
 bool IsCheckBox(HWND child) {
   const auto type = GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK;
   return ClassOf(child) == L"Button" && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX);
@@ -127,7 +149,11 @@ class Session {
     if (step == "start") return Start();
     if (step == "tick") return Tick();
     if (step == "install") return Install();
-    if (step == "finish") return Click(WaitFor("the finish button", [&] { return InTopWindows(kFinishCaption); }));
+    if (step == "nsis") {
+      nsis_ = true;
+      return;
+    }
+    if (step == "finish") return Click(WaitFor("the finish button", [&] { return FinishButton(); }));
     if (step == "ok") return Click(WaitFor("the message box", [&] { return MessageBoxButton(); }));
     if (step == "close") return Close();
     if (step == "memory") return ReportMemory();
@@ -175,7 +201,8 @@ class Session {
     const auto pressed = Clock::now();
     Click(install);
     HWND shown = WaitFor("the completion window or a message", [&] {
-      HWND finish = InTopWindows(kFinishCaption);
+      HWND finish = FinishButton();
+      if (finish && nsis_ && !IsPainted(GetAncestor(finish, GA_ROOT))) finish = nullptr;
       return finish ? finish : MessageBoxButton();
     });
     const bool completed = TextOf(shown) == kFinishCaption;
@@ -214,8 +241,29 @@ class Session {
     return nullptr;
   }
 
+  // The completion window's finish button; for an NSIS installer, its Next button once the finish
+  // page is shown.
+  HWND FinishButton() const {
+    HWND button = InTopWindows(kFinishCaption);
+    if (!button || !nsis_) return button;
+    HWND window = GetAncestor(button, GA_ROOT);
+    HWND placeholder = GetDlgItem(window, kNsisFullWindowPage);
+    RECT area{};
+    if (!placeholder || !GetWindowRect(placeholder, &area)) return nullptr;
+    for (HWND page = GetWindow(window, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT)) {
+      RECT place{};
+      if (ClassOf(page) == kMessageBoxClass && IsWindowVisible(page) && GetWindowRect(page, &place) &&
+          EqualRect(&place, &area)) {
+        return button;
+      }
+    }
+    return nullptr;
+  }
+
   HWND MessageBoxButton() const {
     for (HWND window : VisibleWindowsOf(process_.dwProcessId)) {
+      // An NSIS installer's own window is a dialog too, whose Next button is IDOK.
+      if (nsis_ && window == main_) continue;
       if (ClassOf(window) == kMessageBoxClass) {
         if (HWND ok = GetDlgItem(window, IDOK)) return ok;
       }
@@ -234,6 +282,7 @@ class Session {
   std::wstring commandLine_;
   PROCESS_INFORMATION process_{};
   HWND main_ = nullptr;
+  bool nsis_ = false;
 };
 
 }  // namespace
