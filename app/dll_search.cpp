@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/test_hooks.h"
 #include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
 #include "platform/system_library_win.h"
@@ -23,16 +24,6 @@ constexpr const wchar_t* kLoadedLater[] = {
     L"uxtheme.dll", L"dwmapi.dll", L"msimg32.dll", L"rpcrt4.dll", L"combase.dll", L"ole32.dll", L"cryptbase.dll",
 };
 
-platform::system_functions::SetDefaultDllDirectories LookUpSetDefaultDllDirectories() {
-#ifdef INSTALLER_TEST_WITHOUT_DEFAULT_DLL_DIRECTORIES
-  // A test build that stands in for the systems without the call: XP, Vista, 7 without its update.
-  return nullptr;
-#else
-  return platform::SystemFunction<platform::system_functions::SetDefaultDllDirectories>(L"kernel32.dll",
-                                                                                      "SetDefaultDllDirectories");
-#endif
-}
-
 // The modules stay loaded until the process ends, as they would have anyway.
 void PreloadFromSystemFolder() {
   for (const wchar_t* name : kLoadedLater) platform::LoadFromSystemFolder(name);
@@ -41,7 +32,7 @@ void PreloadFromSystemFolder() {
 }  // namespace
 
 void RestrictDllSearchToSystemFolder() {
-  const auto setDefaultDllDirectories = LookUpSetDefaultDllDirectories();
+  const auto setDefaultDllDirectories = InstalledTestHooks().LookUpSetDefaultDllDirectories();
   if (setDefaultDllDirectories != nullptr) setDefaultDllDirectories(kSearchSystem32Only);
   // Where the call above is missing (XP), an empty DLL directory at least takes the current
   // folder out of the search.

@@ -4,7 +4,7 @@
 
 #include "app/form_window.h"
 #include "install/messages.h"
-#include "app/test_pause.h"
+#include "app/test_hooks.h"
 
 namespace app {
 namespace {
@@ -26,7 +26,7 @@ HWND AwaitShownForm() {
 }  // namespace
 
 void GiveWayToRunningInstaller(platform::Services& services, platform::RunningInstallerMark& mark) {
-  PauseForTestBetweenMarkLooks();
+  InstalledTestHooks().BetweenMarkLooks();
   const bool inThisSession = platform::MarkHolderRunsInThisSession(kSessionMarkPatienceMs);
   if (inThisSession) {
     if (const HWND form = AwaitShownForm()) {

@@ -5,7 +5,7 @@
 
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
-#include "app/test_pause.h"
+#include "app/test_hooks.h"
 #include "app/twips.h"
 #include "build_settings.h"
 #include "platform/services_win.h"
@@ -128,7 +128,7 @@ void WelcomeWindow::OnCloseRequest() {
 }
 
 void WelcomeWindow::ShowVersion() {
-  RaiseTestErrorAtVersionBox();
+  InstalledTestHooks().AtVersionBox();
   const SessionEnd::Question asking(formClass_.sessionEnd());
   services_.messages.ShowMessage(VersionText(), platform::message_flags::kInformationIcon, kVersionCaption);
 }

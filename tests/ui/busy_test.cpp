@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "tests/ui/hooks/test_events.h"
 #include "tests/ui/installer_test.h"
 #include "tests/ui/unique_handle.h"
 
@@ -347,8 +348,8 @@ TEST_F(RunningInstallerMarkTest, StartWhileAnotherSessionInstallsSaysSoAndChange
 // gone. No installer runs in another session, so the second takes the mark and runs.
 TEST_F(RunningInstallerMarkTest, SecondStartBesideAnEndingFirstTakesTheMarkAndRuns) {
   ASSERT_NO_FATAL_FAILURE(Launch());
-  const KernelObject machineMarkSeen(CreateEventW(nullptr, TRUE, FALSE, L"merako8-cestina-test-machine-mark-seen"));
-  const KernelObject goOn(CreateEventW(nullptr, TRUE, FALSE, L"merako8-cestina-test-go-on"));
+  const KernelObject machineMarkSeen(CreateEventW(nullptr, TRUE, FALSE, test_events::kMachineMarkSeen));
+  const KernelObject goOn(CreateEventW(nullptr, TRUE, FALSE, test_events::kGoOn));
   ASSERT_TRUE(machineMarkSeen && goOn);
   InstallerProcess second = InstallerProcess::Start(BesideInstaller(L"installer_pausing_between_mark_looks.exe"));
   ASSERT_EQ(WaitForSingleObject(machineMarkSeen.get(), static_cast<DWORD>(kPatience.count())), WAIT_OBJECT_0)
