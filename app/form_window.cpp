@@ -6,7 +6,7 @@
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
 #include "app/twips.h"
-#include "install/step_guard.h"
+#include "app/error_boundary.h"
 #include "platform/timing_marks.h"
 
 namespace app {
@@ -309,7 +309,7 @@ LRESULT CALLBACK FormWindow::WindowProcedure(HWND window, UINT message, WPARAM w
   }
   // Nothing that a step throws may unwind into the system's code that called this procedure.
   LRESULT result = 0;
-  install::RunGuarded(self->services_, [&] { result = self->HandleMessage(message, wParam, lParam); });
+  app::RunGuarded(self->services_, [&] { result = self->HandleMessage(message, wParam, lParam); });
   return result;
 }
 

@@ -12,7 +12,7 @@
 #include "app/resources/resource_ids.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
-#include "install/step_guard.h"
+#include "app/error_boundary.h"
 #include "platform/files_win.h"
 #include "platform/running_installer_win.h"
 #include "platform/services_win.h"
@@ -64,7 +64,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform::Services services{oneBox, program, files, codePage};
   regedit::Win32Registry registry;
 
-  install::RunGuarded(services, [&] {
+  app::RunGuarded(services, [&] {
     if (mark.heldByAnother()) app::GiveWayToRunningInstaller(services, mark);
     const app::FormClass forms(instance, services, sessionEnd);
     app::WelcomeWindow welcome(forms, services, registry);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "install/installation.h"
-#include "install/step_guard.h"
+#include "app/error_boundary.h"
 #include "tests/support/cp1250.h"
 #include "tests/support/fake_platform.h"
 
@@ -110,7 +110,7 @@ TEST(RunGuarded, ReportsWhatAStepLeftUnhandledInTheGenericMessageAndEnds) {
     doubles.messages.showsOutOfMemory = row.showsOutOfMemory;
     std::optional<platform::ExitCode> exit;
     try {
-      install::RunGuarded(doubles.services, [&] { row.step(doubles.services); });
+      app::RunGuarded(doubles.services, [&] { row.step(doubles.services); });
     } catch (const ProgramEnded& ended) {
       exit = ended.code;
     }

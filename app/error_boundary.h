@@ -8,7 +8,7 @@
 #include "platform/run_error.h"
 #include "platform/services.h"
 
-namespace install {
+namespace app {
 
 // Reports an error that no step of the program handled in the generic message and ends the program
 // with the failure code. The description is the error number's own when none is given. Should the
@@ -37,4 +37,4 @@ void RunGuarded(platform::Services& services, Step&& step) {
   }
 }
 
-}  // namespace install
+}  // namespace app
