@@ -7,6 +7,7 @@
 # where scripts/crash-tests reads it: the console outlives a power cut, the job's disk need not.
 set -u
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# shellcheck source=/dev/null  # written by scripts/crash-tests for each boot
 . /job/settings
 
 WINE64=/usr/lib/wine/wine64
@@ -124,13 +125,13 @@ $((from + count)) $((sectors - from - count)) linear $loop $((from + count))"
 
 # take_media_away: every read of the CD fails from now on, as with a disc taken out of the drive.
 take_media_away() {
-  dmsetup load $MEDIA_DEVICE --table "0 $(blockdev --getsz /dev/mapper/$MEDIA_DEVICE) error"
-  dmsetup resume $MEDIA_DEVICE
+  dmsetup load "$MEDIA_DEVICE" --table "0 $(blockdev --getsz "/dev/mapper/$MEDIA_DEVICE") error"
+  dmsetup resume "$MEDIA_DEVICE"
 }
 
 unmount_media() {
-  umount -l $MEDIA
-  dmsetup remove --retry $MEDIA_DEVICE
+  umount -l "$MEDIA"
+  dmsetup remove --retry "$MEDIA_DEVICE"
   losetup -d "$MEDIA_LOOP"
 }
 
@@ -264,7 +265,7 @@ stop_watch() { kill "$WATCH_PID" 2>/dev/null; wait "$WATCH_PID" 2>/dev/null; }
 # Windows gives a scratched disc's CRC error (23) as 57. Either is a device error.
 unreadable_media_cases() {
   local report middle=$((DAMAGED_LBA * 4 + DAMAGED_BLOCKS * 2))
-  make_host $CRASH_DISK
+  make_host "$CRASH_DISK"
   mount_media error "$middle" 64
   report=$(drive_installer start tick install ok)
   check_failure "scratched CD" '57|71' "$report"
@@ -272,7 +273,7 @@ unreadable_media_cases() {
   unmount_media
   unmount_host
 
-  make_host $CRASH_DISK
+  make_host "$CRASH_DISK"
   mount_media
   on_temporary 1 take_media_away_now
   report=$(drive_installer start tick install ok)
@@ -411,10 +412,10 @@ cut_when_whole() {
 check_after_cut() {
   local name="seed $CHECK_SEED ($CHECK_MOMENT)" expect=old-or-new report
   [[ $CHECK_MOMENT == completed* ]] && expect=new
-  mount_host $CRASH_DISK
+  mount_host "$CRASH_DISK"
   mount_media
-  note "$name: left $(ls -A "$PROGRAMS" | paste -sd ' ')"
-  check_host "$name: after the cut every target is its old or new file, nothing foreign" $expect allowed
+  note "$name: left $(find "$PROGRAMS" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | paste -sd ' ')"
+  check_host "$name: after the cut every target is its old or new file, nothing foreign" "$expect" allowed
   report=$(drive_installer start tick install finish)
   check_completion "$name: the next run completes" "$report"
   check_host "$name: after the next run every target is new, no temporary file" new none
@@ -442,7 +443,7 @@ crash_job() {
     check_after_cut
     if [ -n "${CUT_SEED:-}" ]; then reset_host; fi
   elif [ -n "${CUT_SEED:-}" ]; then
-    make_host $CRASH_DISK
+    make_host "$CRASH_DISK"
     mount_media
   fi
   if [ -n "${CUT_SEED:-}" ]; then

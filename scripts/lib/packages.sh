@@ -1,3 +1,5 @@
+# shellcheck disable=SC2034  # the lists are read by the scripts that source this file
+
 # Installs the Debian packages that are missing, quietly; does nothing when all are there.
 ensure_packages() {
   local missing=()
