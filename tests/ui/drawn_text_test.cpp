@@ -95,6 +95,12 @@ RECT Measure(const DrawnText& drawn, int dpi) {
   const RECT room = TextRoom(drawn, dpi);
   RECT measured = {0, 0, room.right - room.left, 0};
   DrawTextW(screen.get(), drawn.text.c_str(), -1, &measured, drawn.format | DT_CALCRECT);
+  // A caption on one line inks up to its last glyph's ink, short of the space that glyph leaves after it.
+  ABC last = {};
+  if ((drawn.format & DT_SINGLELINE) && GetCharABCWidthsW(screen.get(), drawn.text.back(), drawn.text.back(), &last) &&
+      last.abcC > 0) {
+    measured.right -= last.abcC;
+  }
   const int width = measured.right - measured.left;
   const int height = measured.bottom - measured.top;
   const bool centred = drawn.kind == TextKind::kPushButton || (drawn.format & DT_CENTER) != 0;
