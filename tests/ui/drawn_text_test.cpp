@@ -25,7 +25,7 @@ constexpr int kButtonMargin = 4;
 
 struct DpiCase {
   int dpi;
-  // Wine's Tahoma Bold (package fonts-wine) draws with the same ink as its regular face at 13
+  // Wine's Tahoma Bold (package fonts-wine) puts as much ink on a text as its regular face at 13
   // pixels and more, though GetTextMetrics reports weight 700; a minimal program shows it.
   bool wineTahomaDrawsBoldApart;
 };
@@ -202,6 +202,13 @@ Pixels DrawnAlike(const DrawnText& drawn, int dpi, int weight) {
   return Capture(memory.get(), 0, 0, width, height);
 }
 
+// How dark the pixels are, summed: bold strokes put more ink on the same text.
+long Ink(const Pixels& pixels) {
+  long ink = 0;
+  for (std::uint32_t pixel : pixels.bits) ink += 3 * 255 - (pixel & 0xFF) - ((pixel >> 8) & 0xFF) - ((pixel >> 16) & 0xFF);
+  return ink;
+}
+
 std::size_t DifferentPixels(const Pixels& a, const Pixels& b) {
   std::size_t different = 0;
   for (std::size_t i = 0; i < a.bits.size(); ++i) different += (a.bits[i] & 0xFFFFFF) != (b.bits[i] & 0xFFFFFF);
@@ -266,7 +273,7 @@ TEST_P(DrawnTextTest, CompletionWindowTextsAreWholeAndApart) {
 }
 
 // The heading is bold as realised and as drawn: its pixels on the screen are the bold text's, drawn
-// here alike, and, where the face draws bold apart, not the regular text's.
+// here alike, and where the face draws bold strokes heavier, that text has more ink than the regular.
 TEST_P(DrawnTextTest, HeadingIsBold) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   EXPECT_EQ(RealisedWeight(dpi(), FW_BOLD), FW_BOLD);
@@ -290,7 +297,7 @@ TEST_P(DrawnTextTest, HeadingIsBold) {
   EXPECT_EQ(DifferentPixels(capture(), bold), 0u) << "the heading is not drawn as the bold text is";
   const bool drawsApart = !TahomaPresent() || !RunsUnderWine() || GetParam().wineTahomaDrawsBoldApart;
   if (drawsApart) {
-    EXPECT_GT(DifferentPixels(bold, regular), 0u) << "bold and regular are drawn alike";
+    EXPECT_GT(Ink(bold), Ink(regular)) << "bold strokes are drawn no heavier than regular ones";
   }
 }
 
