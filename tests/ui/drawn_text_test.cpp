@@ -164,12 +164,8 @@ void ExpectWholeAndApart(HWND window, int dpi) {
   }
 }
 
-// The control's pixels as the screen shows them, or the text drawn alike on the button face.
-struct Pixels {
-  std::vector<std::uint32_t> bits;
-  int width = 0;
-  int height = 0;
-};
+// A control's pixels, row by row, as the screen shows them or as its text is drawn alike.
+using Pixels = std::vector<std::uint32_t>;
 
 Pixels Capture(HDC source, int left, int top, int width, int height) {
   const ScreenDc screen;
@@ -182,7 +178,7 @@ Pixels Capture(HDC source, int left, int top, int width, int height) {
   BitBlt(memory.get(), 0, 0, width, height, source, left, top, SRCCOPY);
   GdiFlush();
   const auto* first = static_cast<const std::uint32_t*>(bits);
-  return {std::vector<std::uint32_t>(first, first + static_cast<std::size_t>(width) * height), width, height};
+  return Pixels(first, first + static_cast<std::size_t>(width) * height);
 }
 
 Pixels DrawnAlike(const DrawnText& drawn, int dpi, int weight) {
@@ -205,13 +201,14 @@ Pixels DrawnAlike(const DrawnText& drawn, int dpi, int weight) {
 // How dark the pixels are, summed: bold strokes put more ink on the same text.
 long Ink(const Pixels& pixels) {
   long ink = 0;
-  for (std::uint32_t pixel : pixels.bits) ink += 3 * 255 - (pixel & 0xFF) - ((pixel >> 8) & 0xFF) - ((pixel >> 16) & 0xFF);
+  for (std::uint32_t pixel : pixels) ink += 3 * 255 - (pixel & 0xFF) - ((pixel >> 8) & 0xFF) - ((pixel >> 16) & 0xFF);
   return ink;
 }
 
 std::size_t DifferentPixels(const Pixels& a, const Pixels& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
   std::size_t different = 0;
-  for (std::size_t i = 0; i < a.bits.size(); ++i) different += (a.bits[i] & 0xFFFFFF) != (b.bits[i] & 0xFFFFFF);
+  for (std::size_t i = 0; i < a.size(); ++i) different += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
   return different;
 }
 
