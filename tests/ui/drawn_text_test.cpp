@@ -221,19 +221,18 @@ int RealisedWeight(int dpi, int weight) {
   return metrics.tmWeight;
 }
 
+int CALLBACK NoteFamilyFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
 bool TahomaPresent() {
   const ScreenDc screen;
   LOGFONTW wanted = {};
   wanted.lfCharSet = DEFAULT_CHARSET;
   wcscpy(wanted.lfFaceName, L"Tahoma");
   bool found = false;
-  EnumFontFamiliesExW(
-      screen.get(), &wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM context) -> int {
-        *reinterpret_cast<bool*>(context) = true;
-        return 0;
-      },
-      reinterpret_cast<LPARAM>(&found), 0);
+  EnumFontFamiliesExW(screen.get(), &wanted, NoteFamilyFound, reinterpret_cast<LPARAM>(&found), 0);
   return found;
 }
 
