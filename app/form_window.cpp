@@ -36,6 +36,18 @@ int HeightOf(const RECT& rect) { return rect.bottom - rect.top; }
 
 bool TakesFocus(ControlKind kind) { return kind == ControlKind::kPushButton || kind == ControlKind::kCheckBox; }
 
+bool Nested(const RECT& a, const RECT& b) { return Contains(a, b) || Contains(b, a); }
+
+bool ShareColumn(const RECT& a, const RECT& b) { return a.left < b.right && b.left < a.right; }
+
+// The descent of a label's last line may reach one pixel row below the label without losing ink.
+constexpr int kDescentSlack = 1;
+
+// A label's text as its static control lays it out.
+UINT LabelTextFormat(const ControlRow& row) {
+  return DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | ((row.traits & traits::kCentred) ? DT_CENTER : DT_LEFT);
+}
+
 }  // namespace
 
 HWND FindShownFormOfAnotherInstaller() {
@@ -100,6 +112,7 @@ SIZE FormWindow::OuterSizeFor(const FormLayout& layout, int dpi) {
 
 void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {
   for (const ControlRow& row : rows) controls_.push_back({row, PixelsOf(row, rows), nullptr});
+  FitLabelsToTheirTexts();
   bitmaps_.resize(controls_.size());
   for (std::size_t index = 0; index < controls_.size(); ++index) LoadArtwork(index);
   platform::TimingMark("artwork loaded");
@@ -133,6 +146,61 @@ RECT FormWindow::PixelsOf(const ControlRow& row, const std::vector<ControlRow>& 
   // Both edges from twips, so that controls which meet in twips meet in pixels too.
   return {TwipsToPixels(left, dpi_), TwipsToPixels(top, dpi_), TwipsToPixels(left + row.place.width, dpi_),
           TwipsToPixels(top + row.place.height, dpi_)};
+}
+
+int FormWindow::TextHeight(const Control& control) const {
+  const ControlRow& row = control.row;
+  if (row.kind != ControlKind::kLabel || row.font == FontRole::kCopyrightSign || row.text.empty()) return 0;
+  const ScreenDc screen;
+  const Selection font(screen.get(), FontFor(row.font));
+  RECT measured = {0, 0, WidthOf(control.pixels), 0};
+  DrawTextW(screen.get(), row.text.c_str(), static_cast<int>(row.text.size()), &measured,
+            LabelTextFormat(row) | DT_CALCRECT);
+  return HeightOf(measured);
+}
+
+// The table's places hold wherever their texts fit. Where a label is too short for its text in the
+// face and size it is drawn in, it grows downward; whatever lies below a text in the same column and
+// would meet it moves down by as much as it must, with what lies inside it. Nothing else moves, and
+// the order of the controls stays.
+void FormWindow::FitLabelsToTheirTexts() {
+  std::vector<RECT> designed;
+  std::vector<int> textHeights;
+  for (Control& control : controls_) {
+    designed.push_back(control.pixels);
+    const int textHeight = TextHeight(control);
+    textHeights.push_back(textHeight);
+    if (textHeight > HeightOf(control.pixels) + kDescentSlack) control.pixels.bottom = control.pixels.top + textHeight;
+  }
+  // What a control now covers that may push another down: a label's text (it draws nothing below
+  // it), or a control that was moved itself; the table's own overlaps of other controls stay.
+  const auto lowestRow = [&](std::size_t above, std::size_t below) {
+    const RECT& pixels = controls_[above].pixels;
+    if (controls_[above].row.kind == ControlKind::kLabel) return pixels.top + textHeights[above];
+    const bool moved = pixels.top != designed[above].top;
+    return moved && designed[above].bottom <= designed[below].top ? pixels.bottom : 0;
+  };
+  std::vector<std::size_t> topDown(controls_.size());
+  for (std::size_t index = 0; index < topDown.size(); ++index) topDown[index] = index;
+  std::stable_sort(topDown.begin(), topDown.end(),
+                   [&](std::size_t a, std::size_t b) { return designed[a].top < designed[b].top; });
+  for (const std::size_t above : topDown) {
+    for (const std::size_t below : topDown) {
+      // Controls laid inside one another (frame contents, labels over an image, the sign over the rights
+      // line) are meant to share their pixels.
+      if (designed[below].top <= designed[above].top || Nested(designed[above], designed[below])) continue;
+      if (!ShareColumn(controls_[above].pixels, controls_[below].pixels)) continue;
+      const int overlap = lowestRow(above, below) - controls_[below].pixels.top;
+      if (overlap > 0) MoveDownWithContents(below, overlap);
+    }
+  }
+}
+
+void FormWindow::MoveDownWithContents(std::size_t index, int pixels) {
+  const int id = controls_[index].row.id;
+  for (Control& control : controls_) {
+    if (&control == &controls_[index] || control.row.parent == id) OffsetRect(&control.pixels, 0, pixels);
+  }
 }
 
 DWORD FormWindow::StyleOf(const Control& control) const {

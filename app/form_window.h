@@ -97,6 +97,10 @@ class FormWindow {
   RECT OuterRect() const;
   void CreateControls(const std::vector<ControlRow>& rows);
   RECT PixelsOf(const ControlRow& row, const std::vector<ControlRow>& rows) const;
+  // The height of a label's wrapped text at its width, in its font; 0 for any other control.
+  int TextHeight(const Control& control) const;
+  void FitLabelsToTheirTexts();
+  void MoveDownWithContents(std::size_t index, int pixels);
   HWND CreateControl(const Control& control) const;
   DWORD StyleOf(const Control& control) const;
   void LoadArtwork(std::size_t index);

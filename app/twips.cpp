@@ -29,7 +29,7 @@ int ArtworkPixels(int designPixels, int dpi) { return MulDivRounded(designPixels
 
 int FontPixelHeight(int hundredthsOfPoint, int dpi) {
   constexpr int kHundredthsPerInch = 7200;  // 72 points to the inch
-  return static_cast<int>(static_cast<std::int64_t>(hundredthsOfPoint) * dpi / kHundredthsPerInch);
+  return MulDivRounded(hundredthsOfPoint, dpi, kHundredthsPerInch);
 }
 
 float CentredPosition(float screenTwips, float windowTwips) {

@@ -13,9 +13,8 @@ float PixelsToTwips(int pixels, int dpi);
 int PositionToPixels(float twips, int dpi);
 // An artwork extent, drawn pixel for pixel at 96 DPI, at that DPI.
 int ArtworkPixels(int designPixels, int dpi);
-// The pixel height of a font of that size (in hundredths of a point) at that DPI, rounded down:
-// the controls grow exactly with the DPI, and text that grew by the rounding more than they did
-// wraps onto a line that its label has no room for.
+// The pixel height of a font of that size (in hundredths of a point) at that DPI, rounded as MulDiv
+// does, as the system makes its own fonts: 8.25 pt is 14 pixels at 120 DPI and 17 at 144.
 int FontPixelHeight(int hundredthsOfPoint, int dpi);
 
 // Where a window of that outer extent starts when it is centred on a screen of that extent,

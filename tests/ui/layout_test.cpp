@@ -15,6 +15,9 @@ constexpr SIZE kClientTwips{5850, 3915};
 
 enum class TextMatch { kExact, kPrefix };
 enum class Origin { kWindowClient, kFrame };  // Check1 and Label8 are placed inside Frame1
+// Where a text above would meet a control, the control moves down, and a label too short for its text
+// grows downward; its sides stay. The drawn-text tests show that every text then fits and stays apart.
+enum class Fit { kExact, kGivesWayToText };
 
 struct ControlLayout {
   const char* name;
@@ -23,12 +26,13 @@ struct ControlLayout {
   TextMatch match;
   Origin origin;
   int left, top, width, height;  // twips
+  Fit fit = Fit::kExact;
 };
 
 // Form1, in the order of its table (Label7, the rights line, is placed to suit its setting).
 const ControlLayout kWelcomeLayout[] = {
     {"Command1", L"Button", L"&Verze", TextMatch::kExact, Origin::kWindowClient, 1920, 3480, 1215, 375},
-    {"Frame1", L"Button", L"", TextMatch::kExact, Origin::kWindowClient, 2040, 1680, 3495, 1695},
+    {"Frame1", L"Button", L"", TextMatch::kExact, Origin::kWindowClient, 2040, 1680, 3495, 1695, Fit::kGivesWayToText},
     {"Check1", L"Button", L"  &Souhlasím", TextMatch::kExact, Origin::kFrame, 1080, 960, 1215, 255},
     {"Label8", L"Static", L"©", TextMatch::kExact, Origin::kFrame, 1320, 1305, 195, 255},
     {"Command3", L"Button", L"&Konec", TextMatch::kExact, Origin::kWindowClient, 4560, 3480, 1215, 375},
@@ -36,7 +40,7 @@ const ControlLayout kWelcomeLayout[] = {
     {"Picture1", L"Static", L"", TextMatch::kExact, Origin::kWindowClient, 10, 10, 1800, 3915},
     {"Label3", L"Static", L"Tato verze je určena pro:", TextMatch::kExact, Origin::kWindowClient, 1920, 615, 2535, 255},
     {"Label5", L"Static", L"verze: 8.1, 8.2, 8.3, 8.4, 8.5.18, 8.5.20, 8.5.21, 8.6.26, 8.6.28", TextMatch::kExact,
-     Origin::kWindowClient, 2040, 1200, 3615, 375},
+     Origin::kWindowClient, 2040, 1200, 3615, 375, Fit::kGivesWayToText},
     {"Label2", L"Static", L"Merako 8, Merako 8 SE, Merako 8 LE a Merako 8 Trial", TextMatch::kExact,
      Origin::kWindowClient, 1920, 900, 3720, 495},
     {"Label1", L"Static", L"Vítejte při instalaci české lokalizace do Tolvarin produktu MERAKO 8.", TextMatch::kExact,
@@ -52,7 +56,7 @@ const ControlLayout kCompletionLayout[] = {
     {"Label5", L"Static", L"DUNVEL, s.r.o.,", TextMatch::kExact, Origin::kWindowClient, 1920, 2760, 2175, 255},
     {"Label4", L"Static", L"Hodně úspěchů přeje", TextMatch::kExact, Origin::kWindowClient, 1920, 2520, 2895, 255},
     {"Label3", L"Static", L"Nenajdete-li uspokojivou pomoc ani tam,", TextMatch::kPrefix, Origin::kWindowClient, 1920,
-     1680, 3735, 495},
+     1680, 3735, 495, Fit::kGivesWayToText},
     {"Label2", L"Static", L"V případě potíží hledejte nejprve pomoc na ", TextMatch::kPrefix, Origin::kWindowClient,
      1920, 840, 3855, 615},
     {"Label1", L"Static", L"Instalace češtiny proběhla úspěšně", TextMatch::kExact, Origin::kWindowClient, 1920, 120,
@@ -110,17 +114,27 @@ void ExpectLayout(HWND window, const ControlLayout (&layout)[N], int dpi, const 
   ExpectFixedDialogFrame(window, dpi);
   POINT client{0, 0};
   ClientToScreen(window, &client);
+  int frameShift = 0;  // how far the frame gave way downward; what lies inside it moves with it
   for (size_t row = 0; row < N; ++row) {
     const ControlLayout& control = layout[row];
     SCOPED_TRACE(control.name);
     const HWND found = FindRow(window, layout, row);
     ASSERT_NE(found, nullptr) << "no such control";
     const POINT corner = TwipsCorner(control, frame);
+    RECT table{Pixels(corner.x, dpi), Pixels(corner.y, dpi), Pixels(corner.x + control.width, dpi),
+               Pixels(corner.y + control.height, dpi)};
+    if (control.origin == Origin::kFrame) OffsetRect(&table, 0, frameShift);
     const RECT rect = OuterRect(found);
-    EXPECT_EQ(rect.left - client.x, Pixels(corner.x, dpi));
-    EXPECT_EQ(rect.top - client.y, Pixels(corner.y, dpi));
-    EXPECT_EQ(rect.right - client.x, Pixels(corner.x + control.width, dpi));
-    EXPECT_EQ(rect.bottom - client.y, Pixels(corner.y + control.height, dpi));
+    EXPECT_EQ(rect.left - client.x, table.left);
+    EXPECT_EQ(rect.right - client.x, table.right);
+    if (control.fit == Fit::kExact) {
+      EXPECT_EQ(rect.top - client.y, table.top);
+      EXPECT_EQ(rect.bottom - client.y, table.bottom);
+    } else {
+      EXPECT_GE(rect.top - client.y, table.top) << "a control gives way downward only";
+      EXPECT_GE(rect.bottom - rect.top, table.bottom - table.top) << "a label grows, it never shrinks";
+    }
+    if (&control == frame) frameShift = rect.top - client.y - table.top;
   }
 }
 

@@ -20,16 +20,18 @@ TEST(Twips, LayoutValuesBecomePixelsAsMulDivRoundsThem) {
   }
 }
 
-// Text must never grow faster than the controls laid out for it: a font that came out half a pixel
-// taller at 144 DPI wrapped the support line of the completion window onto a third line, cut off.
-TEST(Twips, FontHeightsRoundDownSoTextGrowsNoFasterThanItsControls) {
+// Fonts come out the size the system makes them at that DPI: truncating made 8.25 pt a pixel short
+// at 120 and 144 DPI, smaller than every other program's text at 125 and 150 per cent.
+TEST(Twips, FontHeightsRoundAsMulDivDoes) {
   struct Case {
     int hundredthsOfPoint;
     int dpi;
     int pixels;
   };
   const Case cases[] = {
-      {825, 96, 11}, {825, 120, 13}, {825, 144, 16}, {825, 192, 22}, {975, 96, 13}, {975, 144, 19},
+      {825, 96, 11},  {825, 120, 14}, {825, 144, 17},  // 13.75 and 16.5 round up
+      {825, 192, 22}, {975, 96, 13},  {975, 120, 16},  // 16.25 rounds down
+      {975, 144, 20}, {800, 96, 11},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(testing::Message() << row.hundredthsOfPoint << " hundredths of a point at " << row.dpi << " DPI");
