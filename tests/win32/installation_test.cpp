@@ -9,6 +9,7 @@
 #include "install/installation.h"
 #include "install/messages.h"
 #include "platform/files_win.h"
+#include "platform/workers_win.h"
 #include "platform/handles_win.h"
 #include "platform/services_win.h"
 #include "platform/sha256_win.h"
@@ -21,6 +22,7 @@ namespace {
 
 using testing_support::FakeMessages;
 using testing_support::FakeProgram;
+using testing_support::FakeProgress;
 using testing_support::FakeView;
 using testing_support::ProgramEnded;
 using win32_testing::AttributesOf;
@@ -139,7 +141,9 @@ class InstallationTest : public ::testing::Test {
   FakeProgram program_{media(), kTitle};
   platform::Win32FileSystem files_;
   platform::Win32CodePage codePage_;
-  platform::Services services_{messages_, program_, files_, codePage_};
+  platform::WindowThreadWorkers workers_;
+  FakeProgress progress_;
+  platform::Services services_{messages_, program_, files_, codePage_, workers_, progress_};
   regedit::Win32Registry registry_;
   FakeView view_;
 };
