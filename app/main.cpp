@@ -18,7 +18,9 @@
 #include "platform/services_win.h"
 #include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
+#include "platform/taskbar_progress_win.h"
 #include "platform/timing_marks.h"
+#include "platform/workers_win.h"
 #include "registry/registry_api_win.h"
 
 // Program start: the real platform parts, the welcome window centred and shown, and the message
@@ -61,7 +63,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   app::OneBoxAtATime oneBox(stagedMessages);
   platform::Win32FileSystem files;
   platform::Win32CodePage codePage;
-  platform::Services services{oneBox, program, files, codePage};
+  platform::WindowThreadWorkers workers;
+  platform::TaskbarProgress taskbar;
+  platform::Services services{oneBox, program, files, codePage, workers, taskbar};
   regedit::Win32Registry registry;
 
   app::RunGuarded(services, [&] {
@@ -71,6 +75,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // Every message of the program speaks for the welcome window: the version, the exit question and
     // the installation's messages, which come while it is still on screen.
     messages.SetOwner(welcome.handle());
+    // The installation runs while the welcome window is on screen: its button shows the progress.
+    taskbar.SetWindow(welcome.handle());
     welcome.Load();
     platform::TimingMark("welcome window placed");
     welcome.Show();

@@ -20,8 +20,9 @@ enum class RunStage {
 };
 
 // The answer to the end of the session at every stage. While the installation runs, the session
-// may not end and Windows is told why (on Vista and later): the copy holds the window thread, so the
-// installer cannot answer, and a silent window would be ended as one that does not respond.
+// may not end and Windows is told why (on Vista and later): the window thread refuses at once while
+// the workers read the files, and the reason tells the user why, where a bare refusal would be
+// taken for a program that does not respond.
 class SessionEnd {
  public:
   explicit SessionEnd(platform::Program& program) : program_(program) {}

@@ -17,6 +17,8 @@ add_library(win32 STATIC
   platform/running_installer_win.cpp
   platform/run_error_win.cpp
   platform/files_win.cpp
+  platform/workers_win.cpp
+  platform/taskbar_progress_win.cpp
   platform/sha256_win.cpp
   platform/system_library_win.cpp
   platform/system_function_checks_win.cpp

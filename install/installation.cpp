@@ -1,5 +1,8 @@
 #include "install/installation.h"
 
+#include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -99,16 +102,36 @@ class Installation {
   // The first phase, which changes nothing of the host: every file of the plan read, checked and
   // on the disk beside its target, and every target checked. A host half replaced could not be
   // brought back (the installer keeps no copy of the English files), so whatever a check can find
-  // is found here, before the first change.
+  // is found here, before the first change. The files are independent of each other until the
+  // renames, so the workers stage them side by side; the failure reported is the first in the
+  // plan's order, as if they had been staged one after another.
   StagedCopies Stage(const ResourceSet& set, const Fingerprints& expected) {
-    StagedCopies staged;
+    platform::ReadMeter meter(BytesToRead(set));
+    StagedCopies staged(set.plan.size());
+    std::vector<std::function<void()>> jobs;
     for (std::size_t i = 0; i < set.plan.size(); ++i) {
-      const CopyStep& step = set.plan[i];
-      staged.push_back(services_.files.StageCopy(sourceRoot_ + step.source, mainPath_ + step.target, expected[i],
-                                                 ReadOnlyTargetOf(set, step)));
-      platform::TimingMark("file staged");
+      jobs.push_back([&, i] {
+        const CopyStep& step = set.plan[i];
+        staged[i] = services_.files.StageCopy(sourceRoot_ + step.source, mainPath_ + step.target, expected[i],
+                                              ReadOnlyTargetOf(set, step), &meter);
+      });
     }
+    const auto showProgress = [&] { services_.progress.ShowProgress(meter.read(), meter.toRead()); };
+    const std::vector<std::exception_ptr> failures = services_.workers.RunAll(jobs, showProgress);
+    showProgress();
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+    platform::TimingMark("files staged");
     return staged;
+  }
+
+  // What the sources of the plan hold together; a source whose size cannot be told counts nothing,
+  // and its copy reports why.
+  std::uint64_t BytesToRead(const ResourceSet& set) {
+    std::uint64_t total = 0;
+    for (const CopyStep& step : set.plan) total += services_.files.SizeOf(sourceRoot_ + step.source).value_or(0);
+    return total;
   }
 
   static platform::ReadOnlyTarget ReadOnlyTargetOf(const ResourceSet& set, const CopyStep& step) {
@@ -154,8 +177,10 @@ void RunInstallation(CompletionView& view, platform::Services& services, regedit
   try {
     installation.Run();
   } catch (const platform::RunError& error) {
+    services.progress.ShowFailed();
     HandleInstallError(error, installation.mainPath(), services);
   }
+  services.progress.Clear();
 }
 
 }  // namespace install

@@ -306,13 +306,15 @@ void KeepLastWriteTime(const FileHandle& source, const TemporaryFile& temporary)
 // process: its attributes are normal, whatever the source's (a CD's files are read-only). With a
 // digest, every byte written is also added to it and counted: what is checked is exactly what
 // was written, so nothing can change the file between the check and the copy.
-std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest) {
+std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest,
+                          ReadMeter* meter) {
   std::vector<char> chunk(kCopyChunkBytes);
   std::uint64_t copied = 0;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(source.get(), chunk.data(), kCopyChunkBytes, &read, nullptr)) ThrowLastError();
     if (read == 0) break;
+    if (meter != nullptr) meter->Read(read);
     WriteWhole(temporary.handle(), chunk.data(), read);
     if (digest != nullptr) digest->Add(chunk.data(), read);
     copied += read;
@@ -324,13 +326,13 @@ std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& tempora
 // Copies the content and, when the release vouches for the source, checks that the copy is what it
 // vouches for; a damaged file leaves with its temporary file, before it can replace the target.
 void CopyVerified(const std::wstring& source, const FileHandle& from, const TemporaryFile& temporary,
-                  const std::optional<FileFingerprint>& expected) {
+                  const std::optional<FileFingerprint>& expected, ReadMeter* meter) {
   if (!expected) {
-    CopyContent(from, temporary, nullptr);
+    CopyContent(from, temporary, nullptr, meter);
     return;
   }
   Sha256 digest;
-  const std::uint64_t size = CopyContent(from, temporary, &digest);
+  const std::uint64_t size = CopyContent(from, temporary, &digest, meter);
   if (!(FileFingerprint{digest.Finish(), size} == *expected)) throw DamagedSourceError(source);
 }
 
@@ -436,15 +438,21 @@ Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile setInfor
 // target gets about a second to let go.
 std::unique_ptr<StagedCopy> Win32FileSystem::StageCopy(const std::wstring& source, const std::wstring& target,
                                                        const std::optional<FileFingerprint>& expected,
-                                                       ReadOnlyTarget readOnly) {
+                                                       ReadOnlyTarget readOnly, ReadMeter* meter) {
   const FileHandle from = OpenSource(source);
   auto staged = std::make_unique<Win32StagedCopy>(target, setInformation_);
-  CopyVerified(source, from, staged->temporary(), expected);
+  CopyVerified(source, from, staged->temporary(), expected, meter);
   // On the disk before the rename publishes it: a power cut must not leave a half-written library.
   if (!FlushFileBuffers(staged->temporary().handle())) ThrowLastError();
   EnsureTargetMayBeReplaced(target, readOnly);
   WaitUntilTargetIsFree(target, readOnly, Patience());
   return staged;
+}
+
+std::optional<std::uint64_t> Win32FileSystem::SizeOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 void Win32FileSystem::CheckFileExists(const std::wstring& path) {

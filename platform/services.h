@@ -1,11 +1,15 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -79,6 +83,43 @@ class StagedCopy {
   virtual void FlushReplacement() = 0;
 };
 
+// The bytes that the first phase has read of its sources, counted by whichever thread reads them and
+// looked at by the window thread, which shows how far the copy is.
+class ReadMeter {
+ public:
+  explicit ReadMeter(std::uint64_t toRead) : toRead_(toRead) {}
+  void Read(std::uint64_t bytes) { read_.fetch_add(bytes, std::memory_order_relaxed); }
+  std::uint64_t read() const { return read_.load(std::memory_order_relaxed); }
+  std::uint64_t toRead() const { return toRead_; }
+
+ private:
+  std::atomic<std::uint64_t> read_{0};
+  std::uint64_t toRead_;
+};
+
+// Where the progress of the installation shows (the taskbar button), told on the window thread.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void ShowProgress(std::uint64_t done, std::uint64_t total) = 0;
+  // A failure message follows.
+  virtual void ShowFailed() = 0;
+  // The installation is over; nothing more to show.
+  virtual void Clear() = 0;
+};
+
+// Runs the first phase's jobs, a file each, and waits on the window thread until every job has
+// ended. Jobs run side by side where the machine has processors for them; a single worker takes
+// them in their order. Once a job has failed, no job after it in the order starts: its result could
+// not be reported anyway. While waiting, the window thread calls whileWaiting now and then.
+class Workers {
+ public:
+  virtual ~Workers() = default;
+  // What each job threw, in the jobs' order; nothing for a job that succeeded or never started.
+  virtual std::vector<std::exception_ptr> RunAll(const std::vector<std::function<void()>>& jobs,
+                                                 const std::function<void()>& whileWaiting) = 0;
+};
+
 // What a target's read-only attribute means to its copy: the trial host ships its libraries
 // read-only, and the installation clears their attributes just before it replaces them.
 enum class ReadOnlyTarget { kRefused, kClearedBeforeReplace };
@@ -92,10 +133,13 @@ class FileSystem {
   // missing, 61 when its disk is full, 75 when that folder may not be written or a folder or a
   // refused read-only file is in the target's place, 70 when another program holds the target and
   // has not let go of it within about a second. With a fingerprint, the bytes read must have that
-  // SHA-256 digest and size, or it fails with 23 (DamagedSourceError).
+  // SHA-256 digest and size, or it fails with 23 (DamagedSourceError). The bytes read are counted in
+  // the meter, if there is one. Safe to call from several threads at once.
   virtual std::unique_ptr<StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
                                                 const std::optional<FileFingerprint>& expected,
-                                                ReadOnlyTarget readOnly) = 0;
+                                                ReadOnlyTarget readOnly, ReadMeter* meter) = 0;
+  // The size of a file; nothing when it cannot be told (the copy then reports why).
+  virtual std::optional<std::uint64_t> SizeOf(const std::wstring& path) = 0;
   // Throws what SetAttributesNormal would throw for the path, changing nothing: 53 when the file
   // is missing, 76 when its folder is missing.
   virtual void CheckFileExists(const std::wstring& path) = 0;
@@ -106,7 +150,7 @@ class FileSystem {
   // One copy in both steps at once, for a caller that replaces a single file.
   void CopyFileOver(const std::wstring& source, const std::wstring& target,
                     const std::optional<FileFingerprint>& expected) {
-    const std::unique_ptr<StagedCopy> staged = StageCopy(source, target, expected, ReadOnlyTarget::kRefused);
+    const std::unique_ptr<StagedCopy> staged = StageCopy(source, target, expected, ReadOnlyTarget::kRefused, nullptr);
     staged->ReplaceTarget();
     staged->FlushReplacement();
   }
@@ -126,6 +170,8 @@ struct Services {
   Program& program;
   FileSystem& files;
   const AnsiCodePage& codePage;
+  Workers& workers;
+  ProgressSink& progress;
 };
 
 }  // namespace platform

@@ -20,6 +20,8 @@ static_assert(std::is_same_v<ShutdownBlockReasonDestroy, decltype(&::ShutdownBlo
 static_assert(std::is_same_v<SetDefaultDllDirectories, decltype(&::SetDefaultDllDirectories)>);
 static_assert(std::is_same_v<SetDllDirectoryW, decltype(&::SetDllDirectoryW)>);
 static_assert(std::is_same_v<InitCommonControlsEx, decltype(&::InitCommonControlsEx)>);
+static_assert(std::is_same_v<CoInitializeEx, decltype(&::CoInitializeEx)>);
+static_assert(std::is_same_v<CoCreateInstance, decltype(&::CoCreateInstance)>);
 static_assert(std::is_same_v<NtSetInformationFile, decltype(&::NtSetInformationFile)>);
 static_assert(std::is_same_v<NtQueryInformationFile, decltype(&::NtQueryInformationFile)>);
 static_assert(std::is_same_v<RtlNtStatusToDosError, decltype(&::RtlNtStatusToDosError)>);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <winternl.h>
 
 // Every function that the installer looks up at run time, with the type it is called through:
@@ -17,6 +18,9 @@ using ShutdownBlockReasonDestroy = BOOL(WINAPI*)(HWND);                   // use
 using SetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);                    // kernel32, Windows 8 (7 with KB2533623)
 using SetDllDirectoryW = BOOL(WINAPI*)(LPCWSTR);                          // kernel32, Windows XP SP1
 using InitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);  // comctl32, loaded at run time
+// ole32, loaded at run time: only the taskbar's progress needs COM.
+using CoInitializeEx = HRESULT(WINAPI*)(LPVOID, DWORD);
+using CoCreateInstance = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
 // ntdll, on every Windows; never imported, so that the executable imports from its few DLLs only.
 using NtSetInformationFile = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
 using NtQueryInformationFile = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);

@@ -161,8 +161,17 @@ void FakeFileSystem::ThrowIfTargetIsRefused(const std::wstring& target, platform
 // before another program's hold on it).
 std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(const std::wstring& source, const std::wstring& target,
                                                                 const std::optional<platform::FileFingerprint>& expected,
-                                                                platform::ReadOnlyTarget readOnly) {
+                                                                platform::ReadOnlyTarget readOnly,
+                                                                platform::ReadMeter* meter) {
   namespace error_number = platform::error_number;
+  if (whileReading) whileReading(source);
+  // The workers' threads have no mutex in one of the run-time's thread models; a spin will do here.
+  while (staging_.flag.test_and_set(std::memory_order_acquire)) {
+  }
+  struct Unlock {
+    std::atomic_flag& flag;
+    ~Unlock() { flag.clear(std::memory_order_release); }
+  } unlock{staging_.flag};
   log_.push_back(L"copy " + source + L" > " + target);
   const File* from = Find(source);
   if (from == nullptr) throw platform::MakeRunError(error_number::kFileNotFound);
@@ -175,6 +184,7 @@ std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(const std::wstri
       TemporaryBytesIn(folderName) + from->content.size() > *folder->second.freeBytes) {
     throw platform::MakeRunError(error_number::kDiskFull);
   }
+  if (meter != nullptr) meter->Read(from->content.size());
   if (expected && !(FingerprintOf(from->content) == *expected)) throw platform::DamagedSourceError(source);
   ThrowIfTargetIsRefused(target, readOnly);
   wchar_t unique[9];
@@ -185,6 +195,12 @@ std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(const std::wstri
   staged.content = from->content;
   files_[Folded(temporary)] = staged;
   return std::make_unique<Staged>(*this, temporary, target);
+}
+
+std::optional<std::uint64_t> FakeFileSystem::SizeOf(const std::wstring& path) {
+  const File* file = Find(path);
+  if (file == nullptr) return std::nullopt;
+  return file->content.size();
 }
 
 void FakeFileSystem::CheckFileExists(const std::wstring& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,7 +86,8 @@ class FakeFileSystem : public platform::FileSystem {
 
   std::unique_ptr<platform::StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
                                                   const std::optional<platform::FileFingerprint>& expected,
-                                                  platform::ReadOnlyTarget readOnly) override;
+                                                  platform::ReadOnlyTarget readOnly, platform::ReadMeter* meter) override;
+  std::optional<std::uint64_t> SizeOf(const std::wstring& path) override;
   void CheckFileExists(const std::wstring& path) override;
 
   // The double's stand-in for SHA-256, as Cp1250 stands in for the system's code page: not a
@@ -97,6 +99,9 @@ class FakeFileSystem : public platform::FileSystem {
   // file beside the target), "attributes PATH" or "replace TARGET" (the rename over the target).
   const std::vector<std::wstring>& log() const { return log_; }
 
+  // Runs on the staging thread as a copy begins to read its source, outside the double's lock: a
+  // case can hold one copy there while others run.
+  std::function<void(const std::wstring& source)> whileReading;
   // Runs just before each rename over a target, as another program that takes the target then.
   std::function<void(const std::wstring& target)> beforeReplace;
   // The flush of the replacement of this target fails with this run-time error number.
@@ -119,6 +124,31 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::wstring, File> files_;
   std::vector<std::wstring> log_;
   int temporaries_ = 0;
+  // Held while a copy is staged, as workers stage side by side. A double assigned afresh (a case
+  // that starts from an empty file system) starts unlocked.
+  struct StagingLock {
+    StagingLock() = default;
+    StagingLock(const StagingLock&) {}
+    StagingLock& operator=(const StagingLock&) { return *this; }
+    std::atomic_flag flag = ATOMIC_FLAG_INIT;
+  } staging_;
+};
+
+// What the installation showed of its progress, in its order.
+class FakeProgress : public platform::ProgressSink {
+ public:
+  struct Shown {
+    std::uint64_t done;
+    std::uint64_t total;
+  };
+  void ShowProgress(std::uint64_t done, std::uint64_t total) override { shown.push_back({done, total}); }
+  void ShowFailed() override { failedAfterMessages = messages == nullptr ? 0 : messages->shown().size(); }
+  void Clear() override { cleared = true; }
+
+  std::vector<Shown> shown;
+  const FakeMessages* messages = nullptr;  // set: ShowFailed notes how many messages were shown before it
+  std::optional<std::size_t> failedAfterMessages;
+  bool cleared = false;
 };
 
 class FakeView : public install::CompletionView {

@@ -308,7 +308,7 @@ inline std::vector<std::string> ExpectStagingContract(ContractFileSystem& side) 
     std::optional<platform::RunError> error;
     try {
       const std::unique_ptr<platform::StagedCopy> staged =
-          side.files().StageCopy(scene.source, scene.target, std::nullopt, platform::ReadOnlyTarget::kRefused);
+          side.files().StageCopy(scene.source, scene.target, std::nullopt, platform::ReadOnlyTarget::kRefused, nullptr);
       EXPECT_EQ(side.Content(scene.target), before) << "staging changed the target";
       EXPECT_EQ(side.NamesIn(scene.folder).size(), namesBefore.size() + 1) << "no temporary file beside the target";
     } catch (const platform::RunError& caught) {
@@ -348,7 +348,7 @@ inline void ExpectReadOnlyTargetClearedBeforeReplaceContract(ContractFileSystem&
     std::optional<platform::RunError> error;
     try {
       const std::unique_ptr<platform::StagedCopy> staged = side.files().StageCopy(
-          scene->source, scene->target, std::nullopt, platform::ReadOnlyTarget::kClearedBeforeReplace);
+          scene->source, scene->target, std::nullopt, platform::ReadOnlyTarget::kClearedBeforeReplace, nullptr);
       side.LetGo();
       side.files().SetAttributesNormal(scene->target);
       staged->ReplaceTarget();

@@ -1,6 +1,6 @@
 // What the user or another program does while the installer is busy copying, or while it reports a
-// failure. The copy runs on the window thread, so whatever comes meanwhile waits in the queue until
-// the installation has ended: it must not answer the failure message or act on the completion
+// failure. The window thread takes no input while the files are read, so whatever comes meanwhile
+// waits in the queue until the installation has ended: it must not answer the failure message or act on the completion
 // window, and no close request may bring up the exit question once the installation has started.
 // A second start of the installer meanwhile gives way to the first.
 #include <algorithm>

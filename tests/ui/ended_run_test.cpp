@@ -81,11 +81,11 @@ TEST_F(EndedRunTest, RunEndedMidCopyLeavesTheLibraryWholeAndTheNextRunNoTemporar
   EXPECT_EQ(WatchUntilExit({completion}).exitCode, static_cast<DWORD>(platform::ExitCode::kInstalled));
 }
 
-// The end of the session comes while the installer reads a file from a slow CD. Its thread cannot
-// answer, so Windows waits and shows the reason that the installer gave before the first file was
-// read, and lets the user end it anyway. Wine shows no reasons; its log shows the reason set and
-// not yet lifted.
-TEST_F(EndedRunTest, SessionEndDuringTheCopyFindsTheReasonSetAndNoAnswer) {
+// The end of the session comes while the installer reads a file from a slow CD. The window thread
+// waits for the workers and answers at once: the session may not end, and Windows shows the reason
+// that the installer gave before the first file was read. Wine shows no reasons; its log shows the
+// reason set and not yet lifted.
+TEST_F(EndedRunTest, SessionEndDuringTheCopyIsRefusedAtOnceWithTheReasonSet) {
   const std::optional<std::wstring> stallingMedia = StallingMedia();
   if (!stallingMedia) GTEST_SKIP() << "no stalling media: UI_TESTS_STALLING_MEDIA is not set";
   ASSERT_NO_FATAL_FAILURE(LaunchFrom(StallingInstaller(*stallingMedia)));
@@ -93,12 +93,81 @@ TEST_F(EndedRunTest, SessionEndDuringTheCopyFindsTheReasonSetAndNoAnswer) {
   ASSERT_NO_FATAL_FAILURE(Install());
   ASSERT_TRUE(WaitFor([&] { return !OtherFilesIn(host_->ProgramsFolder()).empty(); })) << "the copy did not start";
 
-  EXPECT_EQ(EndSessionOf(installer_->id(), ENDSESSION_LOGOFF), SessionEndAnswer::kNoAnswer);
+  EXPECT_EQ(EndSessionOf(installer_->id(), ENDSESSION_LOGOFF), SessionEndAnswer::kRefused);
   EXPECT_FALSE(installer_->WaitForExit(std::chrono::milliseconds(0))) << "the installer ended mid-copy";
   if (const std::optional<std::wstring> log = ScriptSetting(L"UI_TESTS_WINE_LOG")) {
     EXPECT_EQ(StubCallsOf(*log, windowThread), (std::vector<std::string>{"win:DisableProcessWindowsGhosting",
                                                                           "graphics:ShutdownBlockReasonCreate"}));
   }
+  installer_->Kill();
+}
+
+// What the screen shows at a few points spread over a rectangle.
+std::vector<COLORREF> PixelsOver(const RECT& rect) {
+  const HDC screen = GetDC(nullptr);
+  std::vector<COLORREF> pixels;
+  for (int row = 1; row <= 3; ++row) {
+    for (int column = 1; column <= 3; ++column) {
+      pixels.push_back(GetPixel(screen, rect.left + (rect.right - rect.left) * column / 4,
+                                rect.top + (rect.bottom - rect.top) * row / 4));
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// A window of another program, all magenta, laid over the rectangle for a moment and taken away, as
+// a window dragged across the installer's.
+void CoverFor(const RECT& rect, std::chrono::milliseconds period) {
+  static const HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hbrBackground = magenta;
+  windowClass.lpszClassName = L"UiTestsCover";
+  RegisterClassW(&windowClass);
+  const HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, windowClass.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+                                     rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr,
+                                     nullptr, windowClass.hInstance, nullptr);
+  const auto end = std::chrono::steady_clock::now() + period;
+  MSG message;
+  while (std::chrono::steady_clock::now() < end) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  DestroyWindow(cover);
+}
+
+// The cursor that the foreground thread shows; a cursor handle means nothing in another process, so
+// it is only compared with what the same call gave before.
+HCURSOR ForegroundCursor() {
+  CURSORINFO cursor{};
+  cursor.cbSize = sizeof cursor;
+  return GetCursorInfo(&cursor) ? cursor.hCursor : nullptr;
+}
+
+// While a file is read from a slow CD the installer shows that it works: another cursor than the
+// arrow it showed over its window before (the busy one: Wine cannot tell which from outside), and
+// its window painted again where another program's window uncovers it.
+TEST_F(EndedRunTest, WhileACopyStallsTheWindowRepaintsUnderTheBusyCursor) {
+  const std::optional<std::wstring> stallingMedia = StallingMedia();
+  if (!stallingMedia) GTEST_SKIP() << "no stalling media: UI_TESTS_STALLING_MEDIA is not set";
+  ASSERT_NO_FATAL_FAILURE(LaunchFrom(StallingInstaller(*stallingMedia)));
+  const RECT outer = OuterRect(welcome_.window);
+  SetCursorPos((outer.left + outer.right) / 2, outer.top + 10);
+  ASSERT_TRUE(WaitFor([] { return ForegroundCursor() != nullptr; })) << "no cursor over the welcome window";
+  const HCURSOR arrow = ForegroundCursor();
+  ASSERT_NO_FATAL_FAILURE(Install());
+  ASSERT_TRUE(WaitFor([&] { return !OtherFilesIn(host_->ProgramsFolder()).empty(); })) << "the copy did not start";
+  const RECT welcome = OuterRect(welcome_.window);
+  const std::vector<COLORREF> before = PixelsOver(welcome);
+
+  CoverFor(welcome, std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitFor([&] { return PixelsOver(welcome) == before; }, std::chrono::milliseconds(2000)))
+      << "the uncovered window was not painted again";
+  EXPECT_NE(ForegroundCursor(), arrow) << "the cursor over the copying installer is still its arrow";
+  EXPECT_NE(ForegroundCursor(), nullptr);
+  EXPECT_FALSE(installer_->WaitForExit(std::chrono::milliseconds(0))) << "the installer ended mid-copy";
   installer_->Kill();
 }
 

@@ -1,8 +1,11 @@
 // Successful installations: the completion window, the host's files and the way out.
 #include <string>
+#include <vector>
 
 #include "platform/services.h"
 #include "tests/ui/installer_test.h"
+#include "tests/ui/unique_handle.h"
+#include "tests/ui/wine_log.h"
 
 namespace ui_test {
 namespace {
@@ -128,6 +131,48 @@ INSTANTIATE_TEST_SUITE_P(
         // A trial host has no update version to consult.
         EditionCase{"Trial", L"Merako Version 8.2 Trial", nullptr, L"trial", true, true, false,
                     Finish::kCloseMessage}), RowName());
+
+// The taskbar button's progress during an installation of the set 810, as far as Wine shows it:
+// Wine takes the calls, shows nothing, and reports each of its two functions once per process. So
+// the first progress seen is of the bytes that the plan's sources hold, and the first state set is
+// the outcome: cleared with the completion window, the error state when a failure message follows
+// (the running host holds a library). How the progress grows is the unit layer's to show.
+class TaskbarTest : public InstallerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TaskbarTest, ButtonShowsTheBytesReadThenTheOutcome) {
+  const bool held = GetParam();
+  const std::optional<std::wstring> log = ScriptSetting(L"UI_TESTS_WINE_LOG");
+  if (!log) GTEST_SKIP() << "no log of Wine's stubs: UI_TESTS_WINE_LOG is not set";
+  unsigned long long planBytes = 0;
+  for (const wchar_t* source : {L"dll\\810\\MainTextEN.dll", L"dll\\810\\MediaText.dll", L"dll\\810\\CaptionTextEn.dll",
+                                L"dll\\merako.chm"}) {
+    planBytes += HostState::MediaContent(source).size();
+  }
+  FileHandle holder;
+  if (held) {
+    holder = FileHandle(
+        CreateFileW(host_->HostFile(L"MediaText.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder) << "cannot hold the host's file";
+  }
+  const std::uintmax_t logBefore = LogSize(*log);
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  const DWORD windowThread = GetWindowThreadProcessId(welcome_.window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Agree());
+  Click(welcome_.install);
+  ASSERT_NE(held ? WaitForMessageBox() : WaitForCompletionWindow(), nullptr);
+
+  const std::vector<TaskbarCall> calls = TaskbarCallsOf(*log, windowThread, logBefore);
+  ASSERT_EQ(calls.size(), 2u) << "a progress, then a state";
+  EXPECT_EQ(calls[0].function, "SetProgressValue");
+  EXPECT_EQ(calls[0].total, planBytes);
+  EXPECT_LE(calls[0].completed, planBytes);
+  constexpr unsigned long kNoProgress = 0x0, kError = 0x4;  // TBPF_NOPROGRESS, TBPF_ERROR
+  EXPECT_EQ(calls[1].function, "SetProgressState");
+  EXPECT_EQ(calls[1].flags, held ? kError : kNoProgress);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, TaskbarTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Failed" : "Installed"; });
 
 }  // namespace
 }  // namespace ui_test

@@ -9,6 +9,7 @@
 #include "app/error_boundary.h"
 #include "tests/support/cp1250.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/fake_workers.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ struct Doubles {
   FakeProgram program{L"C:\\Setup", kTitle};
   FakeFileSystem files;
   const Cp1250 codePage;
-  platform::Services services{messages, program, files, codePage};
+  ThreadWorkers workers{1};
+  FakeProgress progress;
+  platform::Services services{messages, program, files, codePage, workers, progress};
 };
 
 struct Case {

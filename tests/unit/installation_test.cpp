@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cwctype>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "build_settings.h"
@@ -12,6 +15,7 @@
 #include "tests/support/cp1250.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/fake_registry.h"
+#include "tests/support/fake_workers.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ std::wstring Folded(std::wstring text) {
 // A host installed in English (standard edition, update 810, in C:\Host) and complete media in
 // C:\Setup. Each case changes what it is about and runs the installation.
 struct Host {
-  Host() {
+  explicit Host(unsigned workerCount = 1) : workers(workerCount) {
     registry.SetString(kInstallKey, "Language", "US");
     registry.SetString(kProductKey, "appname", "Merako Version 8.3");
     registry.SetString(kInstallKey, "update version", "810");
@@ -54,7 +58,9 @@ struct Host {
     FakeProgram program(appFolder, kTitle);
     program.releaseList = releaseList;
     const Cp1250 codePage;
-    platform::Services services{messages, program, files, codePage};
+    ThreadWorkers threads(workers);
+    progress.messages = &messages;
+    platform::Services services{messages, program, files, codePage, threads, progress};
     try {
       install::RunInstallation(view, services, registry);
     } catch (const ProgramEnded& ended) {
@@ -99,8 +105,10 @@ struct Host {
     return list.substr(0, begin) + list.substr(list.find('\n', name) + 1);
   }
 
+  unsigned workers;
   std::wstring appFolder = L"C:\\Setup";
   std::optional<std::string> releaseList;
+  FakeProgress progress;
   FakeRegistry registry;
   FakeFileSystem files;
   FakeMessages messages{kTitle};
@@ -149,6 +157,41 @@ std::vector<std::pair<std::wstring, FakeFileSystem::File>> HostFilesNow(Host& ho
   return files;
 }
 
+// The log with its first phase in the plan's order: workers side by side stage in any order, and
+// the renames and attributes that follow keep theirs.
+std::vector<std::wstring> WithCopiesSorted(std::vector<std::wstring> log) {
+  const auto firstOther = std::find_if(log.begin(), log.end(), [](const std::wstring& entry) {
+    return entry.rfind(L"copy ", 0) != 0;
+  });
+  std::sort(log.begin(), firstOther);
+  return log;
+}
+
+// One worker stages exactly the one-by-one log. Several stage the same files in any order, and may
+// have staged some after the one that failed, whose results are dropped: every expected entry is
+// there, and what follows the first phase is as expected.
+void ExpectLog(unsigned workers, const std::vector<std::wstring>& actual, const std::vector<std::wstring>& expected,
+               bool failed) {
+  if (workers == 1) {
+    EXPECT_EQ(actual, expected);
+    return;
+  }
+  const std::vector<std::wstring> log = WithCopiesSorted(actual);
+  if (!failed) {
+    EXPECT_EQ(log, WithCopiesSorted(expected));
+    return;
+  }
+  for (const auto& entry : expected) {
+    EXPECT_NE(std::find(log.begin(), log.end(), entry), log.end()) << "missing: " << Narrow(entry);
+  }
+  for (const auto& entry : log) EXPECT_EQ(entry.rfind(L"copy ", 0), 0u) << "the host was changed: " << Narrow(entry);
+}
+
+// The unit tables run with one worker, which stages in the plan's order, and with several.
+class InstallationWith : public testing::TestWithParam<unsigned> {};
+INSTANTIATE_TEST_SUITE_P(Workers, InstallationWith, testing::Values(1u, 4u),
+                         [](const testing::TestParamInfo<unsigned>& row) { return std::to_string(row.param); });
+
 std::wstring CopyLine(const std::wstring& source, const std::wstring& target) {
   return L"copy C:\\Setup\\dll\\" + source + L" > C:\\Host\\programs\\" + target;
 }
@@ -165,7 +208,7 @@ std::vector<std::wstring> PlanWithoutMediaText(const std::wstring& set) {
 
 const std::wstring kSuccess = L"Instalace češtiny proběhla úspěšně";
 
-TEST(Installation, UpdateVersionChoosesTheSetAndItsCopyPlan) {
+TEST_P(InstallationWith, UpdateVersionChoosesTheSetAndItsCopyPlan) {
   struct Case {
     const char* updateVersion;
     const wchar_t* set;
@@ -178,11 +221,11 @@ TEST(Installation, UpdateVersionChoosesTheSetAndItsCopyPlan) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.updateVersion);
-    Host host;
+    Host host(GetParam());
     host.registry.SetString(kInstallKey, "update version", row.updateVersion);
 
     EXPECT_EQ(host.Run(), std::nullopt);
-    EXPECT_EQ(host.Copies(), row.carriesMediaText ? FullPlan(row.set) : PlanWithoutMediaText(row.set));
+    ExpectLog(host.workers, host.Copies(), row.carriesMediaText ? FullPlan(row.set) : PlanWithoutMediaText(row.set), false);
     EXPECT_TRUE(host.messages.shown().empty());
     EXPECT_EQ(host.view.caption, kSuccess);
     EXPECT_EQ(host.view.banner, Banner::kStandard);
@@ -324,8 +367,8 @@ TEST(Installation, MediaRootDropsOneTrailingBackslash) {
   }
 }
 
-TEST(Installation, TrialReadsEveryFileThenClearsItsLibrariesAttributesThenReplacesThem) {
-  Host host;
+TEST_P(InstallationWith, TrialReadsEveryFileThenClearsItsLibrariesAttributesThenReplacesThem) {
+  Host host(GetParam());
   host.registry.SetString(kProductKey, "appname", "Merako Version 8.2 Trial");
   host.RemoveValue(kInstallKey, "update version");  // the trial host has none
   for (const wchar_t* file : {L"maintexten.dll", L"MediaText.dll", L"CaptionTextEn.dll"}) {
@@ -338,7 +381,7 @@ TEST(Installation, TrialReadsEveryFileThenClearsItsLibrariesAttributesThenReplac
     expected.push_back(L"attributes C:\\Host\\programs\\" + std::wstring(file));
   }
   for (const auto& file : kHostFiles) expected.push_back(L"replace C:\\Host\\programs\\" + file);
-  EXPECT_EQ(host.files.log(), expected);
+  ExpectLog(host.workers, host.files.log(), expected, false);
   EXPECT_EQ(host.HostFile(L"maintexten.dll"), "trial/MainTextEN.dll");
   EXPECT_EQ(host.view.caption, kSuccess);
 }
@@ -346,7 +389,7 @@ TEST(Installation, TrialReadsEveryFileThenClearsItsLibrariesAttributesThenReplac
 // Run-time errors reach the handler: one message and the end of the program. Whatever the first
 // phase finds (a missing or damaged file, a full disk, a held or read-only target, a missing trial
 // library) it finds before the first change: the host stays as it was, however far down the plan.
-TEST(Installation, RunErrorsEndWithTheirMessageAndLeaveTheHostAsItWas) {
+TEST_P(InstallationWith, RunErrorsEndWithTheirMessageAndLeaveTheHostAsItWas) {
   const std::wstring notFound = L"Nebyli nalezeny soubory pro instalaci, instalace bude ukončena";
   const std::wstring generic = L"Vyskytla se chyba: ";
   const auto trial = [](Host& host) {
@@ -415,14 +458,14 @@ TEST(Installation, RunErrorsEndWithTheirMessageAndLeaveTheHostAsItWas) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    Host host;
+    Host host(GetParam());
     row.arrange(host);
     const auto before = HostFilesNow(host);
     EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
     ASSERT_EQ(host.messages.shown().size(), 1u);
     EXPECT_EQ(host.messages.shown()[0].caption, row.caption);
     EXPECT_EQ(host.messages.shown()[0].text.rfind(row.textStart, 0), 0u) << Narrow(host.messages.shown()[0].text);
-    EXPECT_EQ(host.files.log(), row.log);
+    ExpectLog(host.workers, host.files.log(), row.log, true);
     if (host.files.Find(L"C:\\Host\\programs\\maintexten.dll") != nullptr) ExpectHostAsItWas(host, before);
     EXPECT_EQ(host.view.caption, L"");
   }
@@ -431,8 +474,8 @@ TEST(Installation, RunErrorsEndWithTheirMessageAndLeaveTheHostAsItWas) {
 // What only the renames meet can still leave the host part replaced: a program that takes a target
 // between its check and its rename. The targets before it are replaced, in the plan's order, the
 // rest keep their English files, and no temporary file is left.
-TEST(Installation, ATargetTakenDuringTheRenamesStopsThemThere) {
-  Host host;
+TEST_P(InstallationWith, ATargetTakenDuringTheRenamesStopsThemThere) {
+  Host host(GetParam());
   host.files.beforeReplace = [&](const std::wstring& target) {
     if (target == L"C:\\Host\\programs\\CaptionTextEn.dll") host.files.Find(target)->mapped = true;
   };
@@ -450,8 +493,8 @@ TEST(Installation, ATargetTakenDuringTheRenamesStopsThemThere) {
 
 // The replacements are flushed only after the last rename, so a flush that fails cannot stop the
 // renames half way; its failure is still reported, not taken for a success.
-TEST(Installation, AFailedFlushOfTheReplacementsIsReportedAfterEveryRename) {
-  Host host;
+TEST_P(InstallationWith, AFailedFlushOfTheReplacementsIsReportedAfterEveryRename) {
+  Host host(GetParam());
   host.files.failingFlush = {{L"C:\\Host\\programs\\MediaText.dll", platform::error_number::kDeviceIo}};
   EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
   ExpectOnlyMessage(host, kTitle, 0, L"Vyskytla se chyba: Chyba vstupu nebo výstupu zařízení s číslem 57");
@@ -463,7 +506,7 @@ TEST(Installation, AFailedFlushOfTheReplacementsIsReportedAfterEveryRename) {
 // that it does not name, is never installed: the generic message names it with 23. A changed file
 // is found as it is read, a file that the list does not name before anything is read; either way
 // before the first change.
-TEST(Installation, ReleaseListLetsInOnlyWhatItVouchesFor) {
+TEST_P(InstallationWith, ReleaseListLetsInOnlyWhatItVouchesFor) {
   const std::wstring damaged = L"Vyskytla se chyba: Poškozený instalační soubor: C:\\Setup\\dll\\810\\MediaText.dll s číslem 23";
   const auto plan = FullPlan(L"810");
   struct Case {
@@ -504,10 +547,10 @@ TEST(Installation, ReleaseListLetsInOnlyWhatItVouchesFor) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    Host host;
+    Host host(GetParam());
     row.arrange(host);
     const auto ended = host.Run();
-    EXPECT_EQ(host.Copies(), row.copies);
+    ExpectLog(host.workers, host.Copies(), row.copies, row.failure.has_value());
     if (!row.failure) {
       EXPECT_EQ(ended, std::nullopt);
       EXPECT_EQ(host.view.caption, kSuccess);
@@ -521,7 +564,7 @@ TEST(Installation, ReleaseListLetsInOnlyWhatItVouchesFor) {
 
 // Whichever step of the plan reads a file that the list does not name, first or last, and in the
 // trial too, whose plan begins by clearing the libraries' attributes: the host is left untouched.
-TEST(Installation, SourceThatTheReleaseDoesNotNameStopsTheRunBeforeAnyChange) {
+TEST_P(InstallationWith, SourceThatTheReleaseDoesNotNameStopsTheRunBeforeAnyChange) {
   struct Case {
     const char* name;
     const char* appname;
@@ -534,7 +577,7 @@ TEST(Installation, SourceThatTheReleaseDoesNotNameStopsTheRunBeforeAnyChange) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    Host host;
+    Host host(GetParam());
     host.registry.SetString(kProductKey, "appname", row.appname);
     host.releaseList = host.ListOfTheMediaWithout(row.unnamed);
     EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
@@ -543,6 +586,93 @@ TEST(Installation, SourceThatTheReleaseDoesNotNameStopsTheRunBeforeAnyChange) {
     ExpectOnlyMessage(host, kTitle, 0,
                       L"Vyskytla se chyba: Poškozený instalační soubor: C:\\Setup\\dll\\" + source + L" s číslem 23");
     ExpectHostUntouched(host);
+  }
+}
+
+// Workers side by side: the last file of the plan fails while the first is still being read. The
+// failure reported is the first in the plan's order, as one worker would have found it, not the
+// first in time; every temporary file goes, and nothing of the host changes.
+TEST(Installation, TheFirstFailureInThePlansOrderIsReportedWhateverFailedFirst) {
+  const std::wstring notFound = L"Nebyli nalezeny soubory pro instalaci, instalace bude ukončena";
+  const std::wstring damagedFirst =
+      L"Vyskytla se chyba: Poškozený instalační soubor: C:\\Setup\\dll\\810\\MainTextEN.dll s číslem 23";
+  struct Case {
+    const char* name;
+    bool firstDamaged;  // the first file fails too, once the last has failed
+    std::wstring text;
+  };
+  const Case cases[] = {
+      {"the first file read whole", false, notFound},
+      {"the first file damaged", true, damagedFirst},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Host host(4);
+    host.releaseList = host.ListOfTheMedia();
+    if (row.firstDamaged) host.files.Find(L"C:\\Setup\\dll\\810\\MainTextEN.dll")->content += "!";
+    host.files.Remove(L"C:\\Setup\\dll\\merako.chm");
+    const auto before = HostFilesNow(host);
+    std::atomic<bool> lastFailed{false};
+    std::atomic<bool> firstWaited{false};
+    host.files.whileReading = [&](const std::wstring& source) {
+      if (source == L"C:\\Setup\\dll\\merako.chm") lastFailed = true;  // missing: fails as soon as it is read
+      if (source != L"C:\\Setup\\dll\\810\\MainTextEN.dll") return;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!lastFailed && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      firstWaited = lastFailed.load();
+    };
+    EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
+    EXPECT_TRUE(firstWaited) << "the last file was not read while the first was";
+    ASSERT_EQ(host.messages.shown().size(), 1u);
+    EXPECT_EQ(host.messages.shown()[0].text.rfind(row.text, 0), 0u) << Narrow(host.messages.shown()[0].text);
+    ExpectHostAsItWas(host, before);
+  }
+}
+
+// The progress is the bytes read of the bytes that the plan's sources hold, shown as it grows, and
+// the failure state comes before the failure's message; a finished installation clears it.
+TEST_P(InstallationWith, ProgressCountsTheBytesReadOfThePlansSources) {
+  std::size_t planBytes = 0;
+  {
+    Host host;
+    for (const wchar_t* file : {L"810\\MainTextEN.dll", L"810\\MediaText.dll", L"810\\CaptionTextEn.dll", L"merako.chm"}) {
+      planBytes += host.files.Find(L"C:\\Setup\\dll\\" + std::wstring(file))->content.size();
+    }
+  }
+  struct Case {
+    const char* name;
+    std::function<void(Host&)> arrange;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"installed", [](Host&) {}, false},
+      {"a held target", [](Host& host) { host.files.Find(L"C:\\Host\\programs\\merako.chm")->heldOpen = true; }, true},
+      {"a rename refused",
+       [](Host& host) {
+         host.files.beforeReplace = [&](const std::wstring& target) { host.files.Find(target)->mapped = true; };
+       },
+       true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Host host(GetParam());
+    row.arrange(host);
+    host.Run();
+    ASSERT_FALSE(host.progress.shown.empty());
+    for (std::size_t i = 0; i < host.progress.shown.size(); ++i) {
+      EXPECT_EQ(host.progress.shown[i].total, planBytes);
+      if (i > 0) {
+        EXPECT_GE(host.progress.shown[i].done, host.progress.shown[i - 1].done);
+      }
+    }
+    EXPECT_EQ(host.progress.shown.back().done, planBytes) << "every byte of the plan was read";
+    if (row.fails) {
+      EXPECT_EQ(host.progress.failedAfterMessages, std::optional<std::size_t>(0)) << "failed state before the message";
+      EXPECT_EQ(host.messages.shown().size(), 1u);
+    } else {
+      EXPECT_EQ(host.progress.failedAfterMessages, std::nullopt);
+      EXPECT_TRUE(host.progress.cleared);
+    }
   }
 }
 

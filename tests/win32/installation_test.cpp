@@ -9,6 +9,7 @@
 #include "install/installation.h"
 #include "install/messages.h"
 #include "platform/files_win.h"
+#include "platform/workers_win.h"
 #include "platform/handles_win.h"
 #include "platform/services_win.h"
 #include "platform/sha256_win.h"
@@ -21,6 +22,7 @@ namespace {
 
 using testing_support::FakeMessages;
 using testing_support::FakeProgram;
+using testing_support::FakeProgress;
 using testing_support::FakeView;
 using testing_support::ProgramEnded;
 using win32_testing::AttributesOf;
@@ -54,7 +56,8 @@ void SetHostString(const wchar_t* key, const wchar_t* name, const std::wstring& 
 // The installation over the real registry, files and code page; only the message boxes, the end
 // of the program and the completion window are doubles. The media holds the sets trial, 810 and
 // 8518; the host's programs folder its English files.
-class InstallationTest : public ::testing::Test {
+// Every case runs with one worker, which stages the files in the plan's order, and with four side by side.
+class InstallationTest : public ::testing::TestWithParam<unsigned> {
  protected:
   void SetUp() override {
     MakeFolder(media());
@@ -139,12 +142,14 @@ class InstallationTest : public ::testing::Test {
   FakeProgram program_{media(), kTitle};
   platform::Win32FileSystem files_;
   platform::Win32CodePage codePage_;
-  platform::Services services_{messages_, program_, files_, codePage_};
+  platform::WindowThreadWorkers workers_{GetParam()};
+  FakeProgress progress_;
+  platform::Services services_{messages_, program_, files_, codePage_, workers_, progress_};
   regedit::Win32Registry registry_;
   FakeView view_;
 };
 
-TEST_F(InstallationTest, StandardEditionReplacesItsSetAndKeepsMediaTextFor850) {
+TEST_P(InstallationTest, StandardEditionReplacesItsSetAndKeepsMediaTextFor850) {
   SetHostString(kProductKey, L"appname", L"Merako Version 8.5");
   SetHostString(kInstallKey, L"update version", L"850");
 
@@ -158,7 +163,7 @@ TEST_F(InstallationTest, StandardEditionReplacesItsSetAndKeepsMediaTextFor850) {
                      "cs help");
 }
 
-TEST_F(InstallationTest, TrialClearsReadOnlyTargetsAndReplacesThem) {
+TEST_P(InstallationTest, TrialClearsReadOnlyTargetsAndReplacesThem) {
   SetHostString(kProductKey, L"appname", L"Merako Version 8.2 Trial");
   for (const wchar_t* library : kLibraries) {
     const std::wstring path = programs() + L"\\" + library;
@@ -182,7 +187,7 @@ TEST_F(InstallationTest, TrialClearsReadOnlyTargetsAndReplacesThem) {
 // What the first phase finds, however far down the plan, it finds before the first change: every
 // host file keeps its bytes, its name, its last-write time and its attributes, and no temporary
 // file is left beside them.
-TEST_F(InstallationTest, FailuresFoundBeforeTheRenamesLeaveTheHostAsItWas) {
+TEST_P(InstallationTest, FailuresFoundBeforeTheRenamesLeaveTheHostAsItWas) {
   struct Row {
     const char* label;
     const wchar_t* appname;
@@ -248,7 +253,7 @@ TEST_F(InstallationTest, FailuresFoundBeforeTheRenamesLeaveTheHostAsItWas) {
 }
 
 // A virus scanner that looks at a library for a moment is not the host running.
-TEST_F(InstallationTest, LibraryHeldBrieflyByAScannerIsReplacedAllTheSame) {
+TEST_P(InstallationTest, LibraryHeldBrieflyByAScannerIsReplacedAllTheSame) {
   SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
   SetHostString(kInstallKey, L"update version", L"810");
   {
@@ -267,7 +272,7 @@ TEST_F(InstallationTest, LibraryHeldBrieflyByAScannerIsReplacedAllTheSame) {
 
 // Wine's GetTempFileNameW reports success in such a folder without making a file; the copy must
 // not take the missing temporary file for a missing installation file ("Nenalezen soubor").
-TEST_F(InstallationTest, ProgramsFolderThatMayNotBeWrittenStopsWithTheGenericAccessMessage) {
+TEST_P(InstallationTest, ProgramsFolderThatMayNotBeWrittenStopsWithTheGenericAccessMessage) {
   const auto unwritableHost = win32_testing::UnwritableHost();
   if (!unwritableHost) GTEST_SKIP() << "no unwritable host: WIN32_TESTS_UNWRITABLE_HOST is not set";
   SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
@@ -287,7 +292,7 @@ TEST_F(InstallationTest, ProgramsFolderThatMayNotBeWrittenStopsWithTheGenericAcc
   EXPECT_EQ(ReadFileBytes(lockedPrograms + L"\\maintexten.dll"), libraryBefore);
 }
 
-TEST_F(InstallationTest, MissingProgramsFolderStopsWithTheFolderMessageNamingTheMainPath) {
+TEST_P(InstallationTest, MissingProgramsFolderStopsWithTheFolderMessageNamingTheMainPath) {
   SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
   SetHostString(kInstallKey, L"update version", L"810");
   const std::wstring elsewhere = folder_ / L"elsewhere";
@@ -306,7 +311,7 @@ TEST_F(InstallationTest, MissingProgramsFolderStopsWithTheFolderMessageNamingThe
 // A release vouches for each file on its media. A library changed after the release, or one that
 // the list does not name, stops the installation before the first change, and no temporary file is
 // left.
-TEST_F(InstallationTest, ReleaseListLetsNothingInWhenOneFileIsNotWhatItVouchesFor) {
+TEST_P(InstallationTest, ReleaseListLetsNothingInWhenOneFileIsNotWhatItVouchesFor) {
   SetHostString(kProductKey, L"appname", L"Merako Version 8.1");
   SetHostString(kInstallKey, L"update version", L"810");
   const std::string vouched = ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\MediaText.dll") +
@@ -335,5 +340,8 @@ TEST_F(InstallationTest, ReleaseListLetsNothingInWhenOneFileIsNotWhatItVouchesFo
     messages_ = FakeMessages(kTitle);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, InstallationTest, ::testing::Values(1u, 4u),
+                         [](const ::testing::TestParamInfo<unsigned>& row) { return std::to_string(row.param); });
 
 }  // namespace

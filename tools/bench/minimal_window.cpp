@@ -12,6 +12,10 @@
 // finish button), its font (Tahoma 8.25 pt) and its artwork (tools/bench/minimal_completion.rc);
 // its finish button ends the program.
 //
+// Built as minimal_parallel_window (MINIMAL_SIDE_BY_SIDE), it makes the same copies side by side
+// as the installer stages its files: threads of the C run-time (_beginthreadex), one per processor
+// and no more than there are pairs, each taking the next pair; the window thread waits for them.
+//
 // Built as minimal_styled_window (MINIMAL_WITH_COMMON_CONTROLS), it carries the installer's manifest
 // and loads version 6 of the common controls as the installer does (app/main.cpp): what the visual
 // styles that the installer's look asks for cost a start, apart from its windows.
@@ -19,6 +23,7 @@
 
 #include <commctrl.h>
 
+#include <process.h>
 #include <stdlib.h>
 
 #include "bench/verified_copy.h"
@@ -101,14 +106,53 @@ HWND CreateCompletionWindow(HINSTANCE instance) {
   return window;
 }
 
+#ifdef MINIMAL_SIDE_BY_SIDE
+volatile LONG g_nextPair = 0;
+volatile LONG g_failed = 0;
+
+unsigned __stdcall CopyPairs(void*) {
+  for (;;) {
+    const LONG pair = InterlockedIncrement(&g_nextPair) - 1;
+    if (2 * pair + 1 >= g_copyArguments) return 0;
+    if (!bench::CopyAsFloor(g_copies[2 * pair], g_copies[2 * pair + 1], bench::CopyFloor::kVerified)) {
+      InterlockedExchange(&g_failed, 1);
+    }
+  }
+}
+
+bool CopyFiles() {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const DWORD pairs = static_cast<DWORD>(g_copyArguments / 2);
+  DWORD count = system.dwNumberOfProcessors < pairs ? system.dwNumberOfProcessors : pairs;
+  if (count > MAXIMUM_WAIT_OBJECTS) count = MAXIMUM_WAIT_OBJECTS;
+  HANDLE threads[MAXIMUM_WAIT_OBJECTS];
+  DWORD started = 0;
+  for (; started < count; ++started) {
+    threads[started] = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, CopyPairs, nullptr, 0, nullptr));
+    if (threads[started] == nullptr) break;
+  }
+  if (started == 0) return false;
+  WaitForMultipleObjects(started, threads, TRUE, INFINITE);
+  for (DWORD i = 0; i < started; ++i) CloseHandle(threads[i]);
+  platform::TimingMark("files copied");
+  return g_failed == 0;
+}
+#else
+bool CopyFiles() {
+  for (int i = 0; i + 1 < g_copyArguments; i += 2) {
+    if (!bench::CopyAsFloor(g_copies[i], g_copies[i + 1], bench::CopyFloor::kVerified)) return false;
+    platform::TimingMark("file copied");
+  }
+  return true;
+}
+#endif
+
 void Install(HWND window) {
   platform::TimingMark("install clicked");
-  for (int i = 0; i + 1 < g_copyArguments; i += 2) {
-    if (!bench::CopyAsFloor(g_copies[i], g_copies[i + 1], bench::CopyFloor::kVerified)) {
-      PostQuitMessage(1);
-      return;
-    }
-    platform::TimingMark("file copied");
+  if (!CopyFiles()) {
+    PostQuitMessage(1);
+    return;
   }
   ShowWindow(window, SW_HIDE);
   platform::TimingMark("first window hidden");

@@ -6,9 +6,6 @@ namespace bench {
 namespace {
 
 constexpr DWORD kChunkBytes = 64 * 1024;  // the installer's read size
-// Without the C++ library, which would make the minimal program larger and slower to start than
-// the least a program needs.
-char g_chunk[kChunkBytes];
 // The crypto provider's DLL, loaded by the first digest and kept, as the installer keeps it: advapi32
 // unloads it with the last context, and loading it again costs each copy several milliseconds.
 HMODULE g_provider = nullptr;
@@ -62,14 +59,17 @@ bool FlushToDisk(const wchar_t* path) {
 }
 
 bool HashFile(const wchar_t* path) {
+  // On the stack, without the C++ library, which would make the minimal program larger and slower
+  // to start than the least a program needs; each thread that copies has its own.
+  char chunk[kChunkBytes];
   const Handle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file.valid()) return false;
   Digest digest;
   for (;;) {
     DWORD read = 0;
-    if (!ReadFile(file.get(), g_chunk, kChunkBytes, &read, nullptr)) return false;
+    if (!ReadFile(file.get(), chunk, kChunkBytes, &read, nullptr)) return false;
     if (read == 0) return digest.Finish();
-    if (!digest.Add(g_chunk, read)) return false;
+    if (!digest.Add(chunk, read)) return false;
   }
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/services.h"
+
+namespace testing_support {
+
+// The first phase's workers as plain threads of the test's own platform, this many of them. The
+// window thread's wait is only its call of whileWaiting once the workers have ended.
+class ThreadWorkers : public platform::Workers {
+ public:
+  explicit ThreadWorkers(unsigned workers) : workers_(workers) {}
+  std::vector<std::exception_ptr> RunAll(const std::vector<std::function<void()>>& jobs,
+                                         const std::function<void()>& whileWaiting) override;
+
+ private:
+  unsigned workers_;
+};
+
+}  // namespace testing_support
