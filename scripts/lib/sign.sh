@@ -100,6 +100,20 @@ use_token() {
   signing_key_options+=(-certs "$certificate")
 }
 
+# check_timestamp_choice TIMESTAMP_URL NO_TIMESTAMP: a signature for customers, made with a
+# certificate that the test authority did not issue, lapses with the certificate unless it is
+# time-stamped; without TIMESTAMP_URL it is refused unless NO_TIMESTAMP (--no-timestamp) is true.
+# Does nothing while the certificate is not yet known (one on a token is read after signing).
+check_timestamp_choice() {
+  local issuer
+  [ -n "$signing_certificate_pem" ] && [ -z "$1" ] && ! $2 || return 0
+  issuer=$(openssl x509 -noout -issuer -nameopt RFC2253 <<<"$signing_certificate_pem")
+  [ "$issuer" != "issuer=CN=$TEST_AUTHORITY_NAME" ] || return 0
+  die "a signature by $signing_key_name without a time stamp stops verifying when the certificate" \
+    "expires on $(openssl x509 -noout -enddate <<<"$signing_certificate_pem" | cut -d= -f2);" \
+    "give --timestamp URL, or --no-timestamp if that is meant"
+}
+
 # signing_problem LOG TIMESTAMP_URL: why osslsigncode could not sign, in a sentence.
 signing_problem() {
   local log=$1 timestamp=$2

@@ -2,14 +2,19 @@
 # authority of its own and code-signing certificates that it issues, all made with openssl. A
 # signature made with them verifies only against this authority; never ship one.
 
-# make_test_authority DIR: DIR/ca.crt and DIR/ca.key, a certificate authority valid for 30 days,
-# and DIR/password, a random password for the certificate files issued in DIR. Files are private.
+# The test authority's name. dist knows a certificate that it issued as one for trials, whose
+# signature may go without a time stamp.
+TEST_AUTHORITY_NAME="Test release authority"
+
+# make_test_authority DIR [NAME]: DIR/ca.crt and DIR/ca.key, a certificate authority valid for 30
+# days named NAME (the test authority's name unless given), and DIR/password, a random password for
+# the certificate files issued in DIR. Files are private.
 make_test_authority() {
-  local dir=$1
+  local dir=$1 name=${2:-$TEST_AUTHORITY_NAME}
   mkdir -p "$dir" && chmod 700 "$dir"
   (umask 077 && openssl rand -hex 16 >"$dir/password")
   openssl req -x509 -newkey rsa:2048 -noenc -keyout "$dir/ca.key" -out "$dir/ca.crt" -days 30 \
-    -subj "/CN=Test release authority" -addext "basicConstraints=critical,CA:TRUE" \
+    -subj "/CN=$name" -addext "basicConstraints=critical,CA:TRUE" \
     -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
 }
 
