@@ -16,7 +16,7 @@ function(test_layer name)
   set_tests_properties(${name} PROPERTIES LABELS "${name};${layer_LABELS}" TIMEOUT ${layer_TIMEOUT})
 endfunction()
 
-# The time-outs leave room for a machine shared with other builds (docs/developing.md has the
+# The time-outs leave room for a machine shared with other builds (the README has the
 # measured times); the vm layer's covers building the guest image on a busy machine.
 set(scripts ${CMAKE_SOURCE_DIR}/scripts)
 test_layer(bench-report TIMEOUT 120 COMMAND python3 -B -m unittest discover -s tools/bench -p *_test.py)
