@@ -5,7 +5,7 @@ usage: tally.py LOG_DIR JUNIT_XML...
 
 A CTest test is named after its layer ("ui") or, one test case each, "LAYER/CASE". Most layers
 are one CTest test that runs many cases and reports their count in its output: GoogleTest's
-summary, Python unittest's, or the layer's own closing line "LAYER: N passed, M failed"; a test
+summary (of each run), Python unittest's, or the layer's own closing line "LAYER: N passed, M failed"; a test
 whose output has none of these counts as one case. A test that CTest saw fail (its exit code, a
 time-out, a crash) counts at least one failure, whatever its output claimed.
 Exits 1 when anything failed or a report is missing.
@@ -32,10 +32,12 @@ def layer_line_counts(layer, output):
 
 
 def gtest_counts(output):
-    passed, failed = last(GTEST_PASSED, output), last(GTEST_FAILED, output)
-    if passed is None and failed is None:
+    # Each run of a GoogleTest program closes with one summary; a layer that runs its program twice
+    # (the ui layer's drawn texts again with a face missing) counts both runs.
+    passed, failed = GTEST_PASSED.findall(output), GTEST_FAILED.findall(output)
+    if not passed and not failed:
         return None
-    return int(passed or 0), int(failed or 0)
+    return sum(map(int, passed)), sum(map(int, failed))
 
 
 def unittest_counts(output):
