@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "app/message_loop.h"
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
 #include "app/test_pause.h"
@@ -147,11 +148,13 @@ void WelcomeWindow::HandOverToInstallation() {
   formClass_.sessionEnd().BeginInstalling(handle());
   completion_ = std::make_unique<CompletionWindow>(formClass_, services_.program);
   install::RunInstallation(*completion_, services_, registry_);
+  // What the user typed or clicked while the installation held the thread was meant for this window, not
+  // for the completion window that takes its place; what other programs sent or posted meanwhile is
+  // handled while neither form acts.
+  platform::DiscardQueuedInput();
+  DeliverWaitingMessages();
   formClass_.sessionEnd().Installed();
   platform::TimingMark("result shown, installation over");
-  // What the user typed or clicked while the installation held the thread was meant for this window, not
-  // for the completion window that takes its place.
-  platform::DiscardQueuedInput();
   FormWindow& completion = completion_->window();
   completion.SetPosition(window_.Left(), window_.Top());
   // Shown before this one is hidden: the completion window takes over the activation directly,

@@ -208,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCloseRequest, WhileFailureShownTest, ::testing::Va
 
 // The installer's windows as another program finds them once the installation has begun: every
 // top-level window, the completion window too, which stays hidden until the installation returns.
+// A message box is left out: a close request to the box itself is an answer to it.
 struct OutsideTargets {
   std::vector<HWND> topLevel;
   WelcomeWindow welcome;
@@ -264,7 +265,10 @@ class FromOutsideTest : public BusyInstallerTest {
  protected:
   // Finds the windows without asking them anything: the installer's thread is busy.
   OutsideTargets FindTargets() const {
-    OutsideTargets targets{TopLevelWindows(installer_->id()), welcome_, nullptr};
+    OutsideTargets targets{{}, welcome_, nullptr};
+    for (HWND window : TopLevelWindows(installer_->id())) {
+      if (!IsMessageBox(window)) targets.topLevel.push_back(window);
+    }
     for (HWND window : targets.topLevel) {
       if (TitleOf(window) != kCompletionTitle) continue;
       for (HWND control : Descendants(window)) {
