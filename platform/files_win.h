@@ -38,6 +38,7 @@ class Win32FileSystem : public FileSystem {
                                         ReadOnlyTarget readOnly) override;
   void CheckFileExists(const std::wstring& path) override;
   void SetAttributesNormal(const std::wstring& path) override;
+  void SetAttributesReadOnlyHidden(const std::wstring& path) override;
 
  private:
   system_functions::NtSetInformationFile setInformation_;
