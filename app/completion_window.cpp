@@ -63,7 +63,11 @@ FormLayout Layout() {
 }  // namespace
 
 CompletionWindow::CompletionWindow(const FormClass& formClass, platform::Program& program)
-    : program_(program), window_(formClass, Layout(), *this) {}
+    : program_(program), sessionEnd_(formClass.sessionEnd()), window_(formClass, Layout(), *this) {
+  // Found by its title from the install click on, it offers no enabled window to a tool that looks
+  // for one to work.
+  EnableWindow(window_.handle(), FALSE);
+}
 
 void CompletionWindow::ShowBanner(install::Banner banner) {
   const bool le = banner == install::Banner::kLe;
@@ -74,6 +78,7 @@ void CompletionWindow::ShowBanner(install::Banner banner) {
 void CompletionWindow::SetResultCaption(const std::wstring& caption) { window_.SetText(kLabel1, caption); }
 
 void CompletionWindow::Show() {
+  EnableWindow(window_.handle(), TRUE);
   window_.Show();
   window_.Focus(kCommand2);
 }
@@ -84,6 +89,12 @@ void CompletionWindow::OnClick(int controlId) {
 
 void CompletionWindow::OnCloseRequest() { Finish(); }
 
-void CompletionWindow::Finish() { program_.EndProgram(platform::ExitCode::kInstalled); }
+// Ends with the code of a finished installation, and so only once there is one: a finish button
+// pressed or a close request sent from outside while the installation runs or reports its failure
+// does nothing.
+void CompletionWindow::Finish() {
+  if (!sessionEnd_.FormActs(Form::kCompletion)) return;
+  program_.EndProgram(platform::ExitCode::kInstalled);
+}
 
 }  // namespace app

@@ -9,7 +9,8 @@
 namespace app {
 
 // Form3, the completion window: the result of the installation, where to find help, the
-// maker's sign-off and the finish button. Created hidden; the installation fills it in.
+// maker's sign-off and the finish button. Created hidden and disabled; the installation fills it in,
+// and only once it has returned is the window shown and enabled.
 class CompletionWindow : public install::CompletionView, private FormEvents {
  public:
   CompletionWindow(const FormClass& formClass, platform::Program& program);
@@ -18,15 +19,16 @@ class CompletionWindow : public install::CompletionView, private FormEvents {
   void SetResultCaption(const std::wstring& caption) override;
 
   FormWindow& window() { return window_; }
-  // Shows the window modeless with the focus on the finish button.
+  // Enables and shows the window modeless with the focus on the finish button.
   void Show();
 
  private:
   void OnClick(int controlId) override;
   void OnCloseRequest() override;
-  [[noreturn]] void Finish();
+  void Finish();
 
   platform::Program& program_;
+  const SessionEnd& sessionEnd_;
   FormWindow window_;
 };
 

@@ -32,6 +32,16 @@ void Deliver(const FormClass& forms, MSG& message) {
 
 }  // namespace
 
+void DeliverWaitingMessages() {
+  const DWORD called = GetTickCount();
+  MSG message;
+  // Bounded by the time of the call: another program that keeps posting cannot hold the run here.
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message != WM_QUIT) DispatchMessageW(&message);
+    if (static_cast<LONG>(message.time - called) > 0) return;
+  }
+}
+
 void RunMessageLoop(const FormClass& forms) {
   for (;;) {
     MSG message = NextMessage();

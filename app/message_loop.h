@@ -10,4 +10,10 @@ namespace app {
 // that cannot be read throws RunError, which the error boundary reports.
 [[noreturn]] void RunMessageLoop(const FormClass& forms);
 
+// Handles what other programs sent or posted to the windows while the installation held the thread,
+// up to the first message that came after this call: called while the run still counts as installing,
+// so that none of it reaches the completion window once that window acts. A WM_QUIT among them is
+// passed over, as the message loop passes it over.
+void DeliverWaitingMessages();
+
 }  // namespace app

@@ -5,19 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "app/run_stage.h"
 #include "platform/services.h"
 
 namespace app {
-
-// Where the run stands when Windows ends the session (log off, restart, shut down, or a program
-// that asks applications to close): whether the installer lets it end, and the exit code it then
-// ends with.
-enum class RunStage {
-  kBeforeInstalling,  // welcome window, exit question, version box: nothing changed
-  kInstalling,        // files are read, checked and renamed over the host's
-  kFailed,            // a failure was reported
-  kInstalled,         // the completion window
-};
 
 // The answer to the end of the session at every stage. While the installation runs, the session
 // may not end and Windows is told why (on Vista and later): the window thread refuses at once while
@@ -54,6 +45,8 @@ class SessionEnd {
 
   // WM_QUERYENDSESSION: whether the session may end now.
   bool MayEnd() const { return stage_ != RunStage::kInstalling; }
+  // Whether a click, close request or command that reached the form may act now.
+  bool FormActs(Form form) const { return app::FormActs(form, stage_, asking_); }
   // WM_ENDSESSION of a session that ends: the program ends with the code of where it stands.
   void Ending();
 

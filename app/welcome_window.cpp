@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "app/message_loop.h"
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
 #include "app/test_hooks.h"
@@ -95,12 +96,16 @@ void WelcomeWindow::Load() {
 }
 
 void WelcomeWindow::OnClick(int controlId) {
+  // The check box has already taken its new state, whoever clicked it; the install button follows it
+  // even when nothing else may act, so that it never stands enabled without the agreement.
+  if (controlId == kCheck1) ApplyAgreement();
+  if (!Acts()) return;
   switch (controlId) {
     case kCommand1:
       ShowVersion();
       break;
     case kCheck1:
-      ApplyAgreement();
+      window_.Focus(window_.IsChecked(kCheck1) ? kCommand2 : kCommand3);
       break;
     case kCommand2:
       HandOverToInstallation();
@@ -117,11 +122,10 @@ void WelcomeWindow::OnCloseRequest() {
   // Once the installation has started, the question would be untrue (it says nothing was installed) and a
   // "yes" would end with the code for leaving before installing. A request that waited while the copy held
   // the thread, or that comes while a failure is reported, is dropped; after the hand-over this window is
-  // hidden and the completion window answers its own close box.
-  if (InstallationStarted()) return;
-  // A message box of this window is up and has disabled it: the box is answered first. The system
-  // drops a close box's request then; a WM_CLOSE from another program must not ask over the box.
-  if (!IsWindowEnabled(handle())) return;
+  // hidden and the completion window answers its own close box. While a question of this window is up or
+  // coming, it is answered first: the system drops a close box's request then, and a WM_CLOSE from
+  // another program must not ask over the box.
+  if (!Acts()) return;
   const SessionEnd::Question asking(formClass_.sessionEnd());
   const int answer = services_.messages.ShowMessage(kExitQuestion, platform::message_flags::kYesNo, kExitCaption);
   if (answer == platform::message_flags::kAnswerYes) services_.program.EndProgram(platform::ExitCode::kLeft);
@@ -133,29 +137,24 @@ void WelcomeWindow::ShowVersion() {
   services_.messages.ShowMessage(VersionText(), platform::message_flags::kInformationIcon, kVersionCaption);
 }
 
-void WelcomeWindow::ApplyAgreement() {
-  // The check box has already taken its new state.
-  const bool agreed = window_.IsChecked(kCheck1);
-  window_.SetEnabled(kCommand2, agreed);
-  window_.Focus(agreed ? kCommand2 : kCommand3);
-}
+void WelcomeWindow::ApplyAgreement() { window_.SetEnabled(kCommand2, window_.IsChecked(kCheck1)); }
 
 void WelcomeWindow::HandOverToInstallation() {
   // The first use of the completion window loads it, and loading it is the installation. It runs
   // while this window stays on screen, so every message of the installation is shown over it; a
-  // failure ends the program inside. A click that was already queued finds it loaded and installs
-  // nothing a second time.
-  if (!InstallationStarted()) {
-    platform::TimingMark("install clicked");
-    completion_ = std::make_unique<CompletionWindow>(formClass_, services_.program);
-    formClass_.sessionEnd().BeginInstalling(handle());
-    install::RunInstallation(*completion_, services_, registry_);
-    formClass_.sessionEnd().Installed();
-    platform::TimingMark("result shown, installation over");
-  }
+  // failure ends the program inside. The run is installing before the completion window exists:
+  // from then on neither form acts on what reaches it until the installation has returned.
+  platform::TimingMark("install clicked");
+  formClass_.sessionEnd().BeginInstalling(handle());
+  completion_ = std::make_unique<CompletionWindow>(formClass_, services_.program);
+  install::RunInstallation(*completion_, services_, registry_);
   // What the user typed or clicked while the installation held the thread was meant for this window, not
-  // for the completion window that takes its place.
+  // for the completion window that takes its place; what other programs sent or posted meanwhile is
+  // handled while neither form acts.
   platform::DiscardQueuedInput();
+  DeliverWaitingMessages();
+  formClass_.sessionEnd().Installed();
+  platform::TimingMark("result shown, installation over");
   FormWindow& completion = completion_->window();
   completion.SetPosition(window_.Left(), window_.Top());
   // Shown before this one is hidden: the completion window takes over the activation directly,

@@ -22,9 +22,9 @@ class WelcomeWindow : private FormEvents {
 
  private:
   void OnClick(int controlId) override;
-  // Every way of closing the window, the exit button included, asks first, until the installation starts.
+  // Every way of closing the window, the exit button included, asks first while the window acts.
   void OnCloseRequest() override;
-  bool InstallationStarted() const { return completion_ != nullptr; }
+  bool Acts() const { return formClass_.sessionEnd().FormActs(Form::kWelcome); }
 
   void PlaceSignInRightsLine();
   void ShowVersion();

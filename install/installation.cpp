@@ -52,8 +52,8 @@ class Installation {
   const std::wstring& mainPath() const { return mainPath_; }
 
  private:
-  // The trial host ships its libraries read-only: their attributes are cleared once every file
-  // is ready, just before the renames, so that the renames may replace them.
+  // The trial host ships its libraries read-only and hidden: their attributes are cleared once every
+  // file is ready, just before the renames, so that the renames may replace them.
   void InstallTrial() {
     view_.ShowBanner(Banner::kStandard);
     mainPath_ = WithoutTerminator(Read(kInstallKey, L"main path"));
@@ -61,7 +61,31 @@ class Installation {
     for (const wchar_t* target : TrialAttributeTargets()) services_.files.CheckFileExists(mainPath_ + target);
     const StagedCopies staged = Stage(TrialSet(), expected);
     for (const wchar_t* target : TrialAttributeTargets()) services_.files.SetAttributesNormal(mainPath_ + target);
-    ReplaceAll(staged);
+    ReplaceFirstOrRestoreAttributes(*staged.front());
+    ReplaceAll(staged, 1);
+  }
+
+  // A first rename that fails (the running trial host maps its library) has changed nothing but the
+  // attributes: the libraries get them back before the message, and the host is as it was.
+  void ReplaceFirstOrRestoreAttributes(platform::StagedCopy& first) {
+    try {
+      first.ReplaceTarget();
+      platform::TimingMark("file replaced");
+    } catch (const platform::RunError&) {
+      RestoreTrialAttributes();
+      throw;
+    }
+  }
+
+  // Every library that can take them back does; a refusal here is not what stopped the installation,
+  // so the rename's error is the one reported.
+  void RestoreTrialAttributes() {
+    for (const wchar_t* target : TrialAttributeTargets()) {
+      try {
+        services_.files.SetAttributesReadOnlyHidden(mainPath_ + target);
+      } catch (const platform::RunError&) {  // the next library may still take them back
+      }
+    }
   }
 
   void InstallEdition(Banner banner) {
@@ -142,11 +166,11 @@ class Installation {
     return platform::ReadOnlyTarget::kRefused;
   }
 
-  // The second phase: the renames in the plan's order, then the flushes that make them durable.
-  // The flushes come last so that a failing one cannot stop the renames half way.
-  static void ReplaceAll(const StagedCopies& staged) {
-    for (const auto& copy : staged) {
-      copy->ReplaceTarget();
+  // The second phase: the renames in the plan's order from the given one on, then the flushes that
+  // make them all durable. The flushes come last so that a failing one cannot stop the renames half way.
+  static void ReplaceAll(const StagedCopies& staged, std::size_t firstToRename = 0) {
+    for (std::size_t i = firstToRename; i < staged.size(); ++i) {
+      staged[i]->ReplaceTarget();
       platform::TimingMark("file replaced");
     }
     for (const auto& copy : staged) copy->FlushReplacement();

@@ -463,4 +463,12 @@ void Win32FileSystem::SetAttributesNormal(const std::wstring& path) {
   if (!SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) ThrowLastError();
 }
 
+void Win32FileSystem::SetAttributesReadOnlyHidden(const std::wstring& path) {
+  // Hidden first: Wine keeps it in an extended attribute, which it cannot write on a read-only file.
+  if (!SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN) ||
+      !SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY)) {
+    ThrowLastError();
+  }
+}
+
 }  // namespace platform

@@ -39,6 +39,7 @@ class Win32FileSystem : public FileSystem {
   std::optional<std::uint64_t> SizeOf(const std::wstring& path) override;
   void CheckFileExists(const std::wstring& path) override;
   void SetAttributesNormal(const std::wstring& path) override;
+  void SetAttributesReadOnlyHidden(const std::wstring& path) override;
 
  private:
   system_functions::NtSetInformationFile setInformation_;

@@ -12,7 +12,16 @@ struct Win32Mapping {
   std::int32_t number;
 };
 
-constexpr std::array<Win32Mapping, 19> kWin32Mappings{{
+// Codes that MinGW's headers do not name.
+constexpr std::uint32_t kErrorNoSuchDevice = 433;
+constexpr std::uint32_t kErrorDeviceHardwareError = 483;
+
+// A bad disc or a pulled drive gives one of two numbers, by what the user can do about it: 57, a device
+// I/O error, where the medium is there and the device failed to read it (a scratched disc, a dying USB
+// stick, a hardware fault: another copy of the media is the remedy), and 71, disk not ready, where the
+// drive holds no medium that it can read now (taken out, unplugged, changed or not recognised: putting
+// it back is the remedy), as ERROR_NOT_READY itself says.
+constexpr std::array<Win32Mapping, 42> kWin32Mappings{{
     {ERROR_FILE_NOT_FOUND, error_number::kFileNotFound},
     {ERROR_PATH_NOT_FOUND, error_number::kPathNotFound},
     {ERROR_INVALID_DRIVE, error_number::kPathNotFound},
@@ -30,6 +39,29 @@ constexpr std::array<Win32Mapping, 19> kWin32Mappings{{
     {ERROR_WRITE_FAULT, error_number::kDeviceIo},
     {ERROR_READ_FAULT, error_number::kDeviceIo},
     {ERROR_GEN_FAILURE, error_number::kDeviceIo},
+    {ERROR_IO_DEVICE, error_number::kDeviceIo},
+    {ERROR_SECTOR_NOT_FOUND, error_number::kDeviceIo},
+    {ERROR_SEEK, error_number::kDeviceIo},
+    {ERROR_BAD_COMMAND, error_number::kDeviceIo},
+    {ERROR_BAD_LENGTH, error_number::kDeviceIo},
+    {ERROR_NOT_DOS_DISK, error_number::kDeviceIo},
+    {ERROR_DISK_OPERATION_FAILED, error_number::kDeviceIo},
+    {ERROR_DISK_RECALIBRATE_FAILED, error_number::kDeviceIo},
+    {ERROR_DISK_RESET_FAILED, error_number::kDeviceIo},
+    {ERROR_FILE_CORRUPT, error_number::kDeviceIo},
+    {ERROR_DISK_CORRUPT, error_number::kDeviceIo},
+    {kErrorDeviceHardwareError, error_number::kDeviceIo},
+    {ERROR_BAD_UNIT, error_number::kDiskNotReady},
+    {ERROR_WRONG_DISK, error_number::kDiskNotReady},
+    {ERROR_DEV_NOT_EXIST, error_number::kDiskNotReady},
+    {ERROR_UNRECOGNIZED_VOLUME, error_number::kDiskNotReady},
+    {ERROR_FILE_INVALID, error_number::kDiskNotReady},
+    {ERROR_MEDIA_CHANGED, error_number::kDiskNotReady},
+    {ERROR_NO_MEDIA_IN_DRIVE, error_number::kDiskNotReady},
+    {ERROR_DEVICE_NOT_CONNECTED, error_number::kDiskNotReady},
+    {ERROR_DEVICE_REMOVED, error_number::kDiskNotReady},
+    {ERROR_UNRECOGNIZED_MEDIA, error_number::kDiskNotReady},
+    {kErrorNoSuchDevice, error_number::kDiskNotReady},
     {ERROR_NOT_ENOUGH_MEMORY, error_number::kOutOfMemory},
     {ERROR_OUTOFMEMORY, error_number::kOutOfMemory},
 }};

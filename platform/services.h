@@ -146,6 +146,9 @@ class FileSystem {
   // Clears every attribute of an existing file. Throws RunError: 53 when the file is missing,
   // 76 when its folder is missing.
   virtual void SetAttributesNormal(const std::wstring& path) = 0;
+  // Gives an existing file the attributes that the trial host ships its libraries with, read-only
+  // and hidden. Throws as SetAttributesNormal.
+  virtual void SetAttributesReadOnlyHidden(const std::wstring& path) = 0;
 
   // One copy in both steps at once, for a caller that replaces a single file.
   void CopyFileOver(const std::wstring& source, const std::wstring& target,

@@ -219,4 +219,14 @@ void FakeFileSystem::SetAttributesNormal(const std::wstring& path) {
   file->hidden = false;
 }
 
+void FakeFileSystem::SetAttributesReadOnlyHidden(const std::wstring& path) {
+  namespace error_number = platform::error_number;
+  log_.push_back(L"read-only hidden " + path);
+  if (folders_.count(Folded(FolderOf(path))) == 0) throw platform::MakeRunError(error_number::kPathNotFound);
+  File* file = Find(path);
+  if (file == nullptr) throw platform::MakeRunError(error_number::kFileNotFound);
+  file->readOnly = true;
+  file->hidden = true;
+}
+
 }  // namespace testing_support

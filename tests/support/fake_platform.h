@@ -94,9 +94,10 @@ class FakeFileSystem : public platform::FileSystem {
   // cryptographic digest, but any change of content that the tests make changes it.
   static platform::FileFingerprint FingerprintOf(const std::string& content);
   void SetAttributesNormal(const std::wstring& path) override;
+  void SetAttributesReadOnlyHidden(const std::wstring& path) override;
 
   // Every operation in its order, as "copy SOURCE > TARGET" (the source read into its temporary
-  // file beside the target), "attributes PATH" or "replace TARGET" (the rename over the target).
+  // file beside the target), "attributes PATH" (cleared), "read-only hidden PATH" or "replace TARGET" (the rename over the target).
   const std::vector<std::wstring>& log() const { return log_; }
 
   // Runs on the staging thread as a copy begins to read its source, outside the double's lock: a

@@ -32,10 +32,11 @@ std::vector<std::uint64_t> SeedRange(const std::string& text) {
 // The fixed set of every run, within the few minutes that a layer may take: the first seeds, and
 // seeds from wider hunts whose schedules are rare among them (a close request while a failure is
 // shown: about one in sixty; the end of the session at the exit question, the failure message and
-// the completion window: 74, 100, 43).
+// the completion window: 74, 100, 43; the install button clicked from outside under the exit
+// question and the hidden finish button pressed under the failure message: 62, 70).
 std::vector<std::uint64_t> DefaultSeeds() {
   std::vector<std::uint64_t> seeds = SeedRange("38");
-  seeds.insert(seeds.end(), {107, 166, 74, 100, 43});
+  seeds.insert(seeds.end(), {107, 166, 74, 100, 43, 62, 70});
   return seeds;
 }
 

@@ -416,6 +416,7 @@ class ScheduleRun {
     if (boxes_.size() != boxesBefore || box.done || !IsWindowVisible(box.window)) return;
     int answer = IDOK;
     std::string said = "OK";
+    if (box.exitQuestion) CheckNothingInstalledUnderTheQuestion();
     if (box.exitQuestion) {
       const bool leave = ownQuestionAsked_ && schedule_.path == UserPath::kExitYes;
       answer = leave ? IDYES : IDNO;
@@ -430,6 +431,17 @@ class ScheduleRun {
     box.done = true;
     Answer(box.window, answer);
     WaitFor([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window) || !Running(); });
+  }
+
+  // The exit question says that nothing was installed: no target may be new, and no completion
+  // window shown, while it waits for its answer.
+  void CheckNothingInstalledUnderTheQuestion() {
+    for (std::size_t step = 0; step < plan_.size(); ++step) {
+      if (ReadWholeFile(Target(step)) == newContent_[step]) {
+        Broke(Text(Target(step)) + " was replaced while the exit question waited for its answer");
+      }
+    }
+    if (VisibleCompletion() != nullptr) Broke("the completion window came up beside the exit question");
   }
 
   // Read again from the start when a box came over it meanwhile, once that is answered.
@@ -491,7 +503,8 @@ class ScheduleRun {
 
   void Do(Action action, Moment moment) {
     closeAskedSinceAnswer_ |= action == Action::kCloseMessage || action == Action::kCloseBox || action == Action::kAltF4 ||
-                              action == Action::kEscape || action == Action::kSentClose;
+                              action == Action::kEscape || action == Action::kSentClose ||
+                              action == Action::kCloseEveryWindow;
     switch (action) {
       case Action::kCloseMessage:
         CloseByMessage(welcome_.window);
@@ -550,7 +563,38 @@ class ScheduleRun {
         endedFromOutside_ = true;
         Note("ended the installer from outside");
         break;
+      case Action::kCloseEveryWindow:
+        for (HWND window : TopLevelWindows(run_->id())) {
+          if (!IsMessageBox(window)) CloseByMessage(window);
+        }
+        closedAtWelcome_ |= moment == Moment::kWelcome;
+        break;
+      case Action::kClickWelcomeButtons:
+        for (HWND button : {welcome_.install, welcome_.exit}) ClickPostedAndSent(button);
+        break;
+      case Action::kFinishEarly:
+        PressHiddenFinishButton();
+        break;
     }
+  }
+
+  // As a script or a screen reader's invoke does it: one click posted, one sent without waiting.
+  static void ClickPostedAndSent(HWND button) {
+    Click(button);
+    SendNotifyMessageW(button, BM_CLICK, 0, 0);
+  }
+
+  // A script that waits for the completion window's title finds it from the install click on, hidden;
+  // it is found here by its title alone and its one button by class, asking neither anything.
+  void PressHiddenFinishButton() {
+    for (HWND window : TopLevelWindows(run_->id())) {
+      if (TitleOf(window) != kCompletionTitle || IsWindowVisible(window)) continue;
+      for (HWND control : Descendants(window)) {
+        if (ClassOf(control) == L"Button") ClickPostedAndSent(control);
+      }
+      return;
+    }
+    Note("no hidden completion window to press the finish button of");
   }
 
   // The installer lets the session end wherever it does not install. While it copies its thread
@@ -704,6 +748,7 @@ class ScheduleRun {
     } else if (finished_) {
       meant = ExitCode::kInstalled;
     }
+    if (code == static_cast<DWORD>(ExitCode::kInstalled)) CheckEveryTargetNew();
     if (code > static_cast<DWORD>(ExitCode::kFailed)) {
       Broke("the run ended with " + ExitCodeText(code) + ", which no answer means (a crash?)");
     } else if (!meant) {
@@ -711,6 +756,15 @@ class ScheduleRun {
     } else if (code != static_cast<DWORD>(*meant)) {
       Broke("the run ended with " + ExitCodeText(code) + ", but the answers given mean " +
             std::to_string(static_cast<int>(*meant)));
+    }
+  }
+
+  // A run that says it installed has every target of its plan new.
+  void CheckEveryTargetNew() {
+    for (std::size_t step = 0; step < plan_.size(); ++step) {
+      if (ReadWholeFile(Target(step)) != newContent_[step]) {
+        Broke("the run ended with 0, but " + Text(Target(step)) + " is not the new file of its set");
+      }
     }
   }
 

@@ -88,7 +88,7 @@ bool CanHappen(const ActionKind& kind, Moment moment, const Schedule& schedule, 
 // kinds lead it, and each later hunt's are drawn after everything of a schedule that came before
 // them, so that each seed keeps the schedule it had before they came, and the seeds that found
 // faults still show them.
-constexpr std::array<std::size_t, 3> kFirstKindOfEachHunt{0, 12, 14};
+constexpr std::array<std::size_t, 4> kFirstKindOfEachHunt{0, 12, 14, 17};
 
 std::size_t EndOfHunt(std::size_t hunt) {
   return hunt + 1 < kFirstKindOfEachHunt.size() ? kFirstKindOfEachHunt[hunt + 1] : ActionKinds().size();
@@ -153,6 +153,11 @@ const std::vector<ActionKind>& ActionKinds() {
       {Action::kEndFromOutside, "ended from outside, then run again", {kCopy}, HoldNeeded::kNone},
       {Action::kChangeTemporaryHeldOpen, "change the temporary file of a target held open", {kCopy}, HoldNeeded::kOpen},
       {Action::kDeleteTemporaryHeldOpen, "delete the temporary file of a target held open", {kCopy}, HoldNeeded::kOpen},
+      // The fourth hunt's: drawn after the third's. Other programs and assistive technology work every
+      // window of the run, the hidden completion window and the buttons under a box included.
+      {Action::kCloseEveryWindow, "WM_CLOSE to every window, hidden ones included", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
+      {Action::kClickWelcomeButtons, "BM_CLICK posted and sent to the install and exit buttons", {kCopy, kQuestion, kMessage, kCompletion}, HoldNeeded::kNone},
+      {Action::kFinishEarly, "the hidden finish button pressed", {kCopy, kMessage}, HoldNeeded::kNone},
   };
   return kinds;
 }

@@ -52,6 +52,9 @@ enum class Action {
   kEndFromOutside,     // the installer ended from outside (TerminateProcess), as a user ends a program that hangs
   kChangeTemporaryHeldOpen,  // another program writes into the temporary file while the target is held open
   kDeleteTemporaryHeldOpen,  // another program deletes the temporary file while the target is held open
+  kCloseEveryWindow,   // WM_CLOSE posted to every top-level window of the run but its message boxes, hidden ones included
+  kClickWelcomeButtons,  // BM_CLICK posted and sent to the welcome window's install and exit buttons
+  kFinishEarly,        // BM_CLICK posted and sent to the finish button of the completion window while it is hidden
 };
 
 // The hold that an event needs: the temporary file is there to act on only while the copy waits for

@@ -228,20 +228,30 @@ void ClickVersionButton(const WelcomeWindow& welcome) { Click(welcome.version); 
 
 // What another program sends while the box is up: the box's own loop would end it at a WM_QUIT,
 // unanswered, and the welcome window, disabled under the box, would still take a WM_CLOSE and ask
-// its exit question over the box.
+// its exit question over the box, or a click on its install button (a script, a screen reader's
+// invoke) and install under the question.
 struct ForeignRequest {
   const char* name;
-  void (*send)(HWND welcome);
+  void (*send)(const WelcomeWindow& welcome);
 };
 
-void PostQuit(HWND welcome) { PostQuitToThreadOf(welcome, 7); }
+void PostQuit(const WelcomeWindow& welcome) { PostQuitToThreadOf(welcome.window, 7); }
+void PostCloseMessage(const WelcomeWindow& welcome) { CloseByMessage(welcome.window); }
+void SendCloseNow(const WelcomeWindow& welcome) { SendCloseMessage(welcome.window); }
+void PostInstallClick(const WelcomeWindow& welcome) { Click(welcome.install); }
+void SendInstallClick(const WelcomeWindow& welcome) { SendNotifyMessageW(welcome.install, BM_CLICK, 0, 0); }
 
 const OpenBox kOpenBoxes[] = {
     {"VersionBox", ClickVersionButton, L"Verze", IDOK, std::nullopt},
     {"ExitQuestion", ClickExitButton, L"Ukončení instalace", IDYES, static_cast<DWORD>(platform::ExitCode::kLeft)},
 };
 const ForeignRequest kForeignRequests[] = {
-    {"Quit", PostQuit}, {"CloseMessage", CloseByMessage}, {"SentCloseMessage", SendCloseMessage}};
+    {"Quit", PostQuit},
+    {"CloseMessage", PostCloseMessage},
+    {"SentCloseMessage", SendCloseNow},
+    {"InstallClick", PostInstallClick},
+    {"SentInstallClick", SendInstallClick},
+};
 
 struct BoxCase {
   std::string name;
@@ -263,20 +273,26 @@ std::vector<BoxCase> EveryBoxWithEveryRequest() {
 
 class RequestWhileBoxIsUpTest : public WelcomeWindowTest, public ::testing::WithParamInterface<BoxCase> {};
 
-// The box stays until the user answers it, alone, and the answer means what it says.
+// The box stays until the user answers it, alone, nothing is installed under it, and the answer
+// means what it says.
 TEST_P(RequestWhileBoxIsUpTest, BoxStaysAloneUntilTheUserAnswers) {
   const OpenBox& row = GetParam().box;
   ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_NO_FATAL_FAILURE(Agree());
   row.open(welcome_);
   const HWND box = WaitForMessageBox();
   ASSERT_NE(box, nullptr) << "no box, " << RunState();
   EXPECT_EQ(ReadMessageBox(box).caption, row.caption);
 
-  GetParam().request.send(welcome_.window);
+  GetParam().request.send(welcome_);
   const Ending ending = Watch(std::chrono::milliseconds(1500), {welcome_.window, box});
   ASSERT_FALSE(ending.exitCode) << "the run ended with " << *ending.exitCode;
   EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
   ASSERT_TRUE(IsWindowVisible(box)) << "the box went away unanswered";
+
+  for (const std::wstring& name : kHostFiles) {
+    EXPECT_EQ(ReadWholeFile(host_->HostFile(name)), HostState::EnglishContent(name)) << "changed: " << name.c_str();
+  }
 
   Answer(box, row.answer);
   if (row.exitCodeAfterAnswer) {

@@ -471,6 +471,37 @@ TEST_P(InstallationWith, RunErrorsEndWithTheirMessageAndLeaveTheHostAsItWas) {
   }
 }
 
+// The running trial host maps its first library, which only the rename meets: that rename fails after
+// the attributes were cleared, and the libraries get them back, so the host is as it was.
+TEST(Installation, TrialWhoseFirstRenameFailsGetsItsLibrariesAttributesBack) {
+  const std::vector<std::wstring> libraries = {L"maintexten.dll", L"MediaText.dll", L"CaptionTextEn.dll"};
+  Host host;
+  host.registry.SetString(kProductKey, "appname", "Merako Version 8.2 Trial");
+  for (const std::wstring& library : libraries) {
+    FakeFileSystem::File* file = host.files.Find(L"C:\\Host\\programs\\" + library);
+    file->readOnly = true;
+    file->hidden = true;
+  }
+  host.files.Find(L"C:\\Host\\programs\\maintexten.dll")->mapped = true;
+
+  EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
+  ExpectOnlyMessage(host, L"Spuštěná aplikace", 64,
+                    L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8. Ukončete aplikaci Merako 8 a "
+                    L"spusťte tento instalátor znovu.");
+  std::vector<std::wstring> expected = FullPlan(L"trial");
+  for (const std::wstring& library : libraries) expected.push_back(L"attributes C:\\Host\\programs\\" + library);
+  expected.push_back(L"replace C:\\Host\\programs\\maintexten.dll");
+  for (const std::wstring& library : libraries) expected.push_back(L"read-only hidden C:\\Host\\programs\\" + library);
+  EXPECT_EQ(host.files.log(), expected);
+  for (const std::wstring& library : libraries) {
+    SCOPED_TRACE(Narrow(library));
+    const FakeFileSystem::File* file = host.files.Find(L"C:\\Host\\programs\\" + library);
+    EXPECT_EQ(file->content, kEnglish);
+    EXPECT_TRUE(file->readOnly);
+    EXPECT_TRUE(file->hidden);
+  }
+}
+
 // What only the renames meet can still leave the host part replaced: a program that takes a target
 // between its check and its rename. The targets before it are replaced, in the plan's order, the
 // rest keep their English files, and no temporary file is left.

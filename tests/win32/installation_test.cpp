@@ -184,6 +184,32 @@ TEST_P(InstallationTest, TrialClearsReadOnlyTargetsAndReplacesThem) {
   }
 }
 
+// The running trial host maps its first library, which only the rename meets: the libraries get
+// back the attributes that were cleared for the renames, and the host is as it was.
+TEST_F(InstallationTest, TrialWhoseFirstLibraryIsMappedGetsItsAttributesBack) {
+  SetHostString(kProductKey, L"appname", L"Merako Version 8.2 Trial");
+  for (const wchar_t* library : kLibraries) {
+    const std::wstring path = programs() + L"\\" + library;
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  }
+  const auto before = win32_testing::SnapshotOf(programs());
+  {
+    const win32_testing::FileHolder host =
+        win32_testing::MapIntoMemory(programs() + L"\\" + kLibraries[0], PAGE_READONLY);
+    EXPECT_EQ(Run(), platform::ExitCode::kFailed);
+  }
+
+  ASSERT_EQ(messages_.shown().size(), 1u);
+  EXPECT_EQ(messages_.shown()[0].caption, L"Spuštěná aplikace");
+  EXPECT_EQ(win32_testing::SnapshotOf(programs()), before);
+  for (const wchar_t* library : kLibraries) {
+    SCOPED_TRACE(Narrow(library));
+    EXPECT_EQ(AttributesOf(programs() + L"\\" + library) & kVisibleAttributes,
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  }
+}
+
 // What the first phase finds, however far down the plan, it finds before the first change: every
 // host file keeps its bytes, its name, its last-write time and its attributes, and no temporary
 // file is left beside them.
