@@ -455,6 +455,9 @@ class ScheduleRun {
     AwaitSecondStarts();
     const HWND finish = FinishButton(completion);
     if (finish == nullptr) {
+      // A session's end answered meanwhile takes the window away with the program; its exit code
+      // is judged with the run's.
+      if (SessionOver() || !IsWindow(completion) || !Running()) return;
       Broke("the completion window has no finish button");
       return;
     }
