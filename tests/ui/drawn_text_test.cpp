@@ -12,9 +12,12 @@
 #include "app/win_handles.h"
 #include "tests/ui/installer_test.h"
 #include "tests/ui/screen_dpi.h"
+#include "tests/support/narrow.h"
 
 namespace ui_test {
 namespace {
+
+using testing_support::Narrow;
 
 constexpr int kHundredthsOfPoint = 825;  // Tahoma 8.25 pt
 constexpr wchar_t kHeading[] = L"Tato verze je určena pro:";
@@ -127,12 +130,6 @@ bool Overlap(const RECT& a, const RECT& b) {
 std::string Describe(const RECT& rect) {
   return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) +
          "," + std::to_string(rect.bottom) + ")";
-}
-
-std::string Narrow(const std::wstring& text) {
-  std::string narrow;
-  for (wchar_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
-  return narrow;
 }
 
 // Each text within its control and the window, and no two texts on the same pixels. A text drawn

@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <chrono>
 
+#include "tests/support/narrow.h"
+
 namespace ui_test {
 namespace {
+
+using testing_support::Narrow;
 
 std::wstring& InstallerPath() {
   static std::wstring path;
   return path;
-}
-
-std::string Narrow(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
-  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
-  return narrow;
 }
 
 bool Contains(const std::vector<HWND>& windows, HWND window) {

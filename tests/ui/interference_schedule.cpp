@@ -240,13 +240,6 @@ const char* MomentName(Moment moment) {
   return kNames[static_cast<std::size_t>(moment)];
 }
 
-std::string Narrow(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
-  return narrow;
-}
-
 std::vector<std::string> Describe(const Schedule& schedule) {
   const auto& plan = schedule.set().plan;
   const auto target = [&](std::size_t step) {

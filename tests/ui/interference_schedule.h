@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "install/resource_sets.h"
+#include "tests/support/narrow.h"
 
 // What other programs do to one installer run, and when: a schedule drawn from a seed, so that a
 // run that broke an invariant replays from its seed alone.
@@ -155,7 +156,7 @@ struct ExpectedOutcome {
 ExpectedOutcome Expect(const Schedule& schedule);
 
 const char* MomentName(Moment moment);
-std::string Narrow(const std::wstring& text);
+using testing_support::Narrow;
 // The schedule, one line per part, for the report of a failed run and for its replay.
 std::vector<std::string> Describe(const Schedule& schedule);
 

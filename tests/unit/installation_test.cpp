@@ -16,8 +16,11 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/fake_registry.h"
 #include "tests/support/fake_workers.h"
+#include "tests/support/narrow.h"
 
 namespace {
+
+using testing_support::Narrow;
 
 using install::Banner;
 using namespace testing_support;
@@ -28,8 +31,6 @@ constexpr wchar_t kTitle[] = L"Instalátor";
 constexpr char kEnglish[] = "english";
 
 const std::vector<std::wstring> kHostFiles{L"maintexten.dll", L"MediaText.dll", L"CaptionTextEn.dll", L"merako.chm"};
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 std::wstring Folded(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));

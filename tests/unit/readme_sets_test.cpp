@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "install/resource_sets.h"
+#include "tests/support/narrow.h"
 
 namespace {
+
+using testing_support::Narrow;
 
 // The README tells a release engineer which host update versions each folder of the media serves
 // and which libraries it holds; a row that drifted from the code would have the wrong files made
@@ -60,12 +63,6 @@ std::vector<ReadmeRow> ReadmeTable() {
     }
   }
   return rows;
-}
-
-std::string Narrow(const wchar_t* text) {
-  std::string narrow;
-  for (const wchar_t* c = text; *c != L'\0'; ++c) narrow += static_cast<char>(*c);
-  return narrow;
 }
 
 // The libraries that a set's plan reads from its own folder, by name without .dll.

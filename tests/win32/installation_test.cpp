@@ -17,8 +17,11 @@
 #include "tests/support/fake_platform.h"
 #include "tests/win32/file_holders.h"
 #include "tests/win32/test_folder.h"
+#include "tests/support/narrow.h"
 
 namespace {
+
+using testing_support::Narrow;
 
 using testing_support::FakeMessages;
 using testing_support::FakeProgram;
@@ -94,7 +97,6 @@ class InstallationTest : public ::testing::TestWithParam<unsigned> {
     }
   }
 
-  static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
   static std::string Localised(const std::wstring& set, const std::wstring& library) {
     return "cs " + Narrow(set) + " " + Narrow(library);
   }

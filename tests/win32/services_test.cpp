@@ -4,10 +4,11 @@
 #include <string>
 
 #include "platform/services_win.h"
+#include "tests/support/narrow.h"
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using testing_support::Narrow;
 
 // The resources of this test program (release_lists.rc).
 constexpr WORD kListResource = 301;
