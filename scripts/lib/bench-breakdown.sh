@@ -1,3 +1,5 @@
+# shellcheck disable=SC2154  # breakdown_mb, drive_c, repo, work, exe_name and runs are scripts/bench's
+
 # scripts/bench --breakdown: where the start and the 1 MB installation (--mb 200: the 200 MB one)
 # spend their time, step by step, from the timing marks of builds that note them
 # (platform/timing_marks.h), the installer's next to the minimal programs'. Sourced by scripts/bench

@@ -59,6 +59,7 @@ check_certificate_use() {
 # use_certificate_file CERTIFICATE: signs with the key of a PKCS#12 file; reads the certificate
 # that signs out of it and refuses one that cannot sign code today.
 use_certificate_file() {
+  # shellcheck disable=SC2154  # scratch is the sourcing script's folder for passing files
   local certificate=$1 errors=$scratch/openssl.log
   [ -f "$certificate" ] && [ -r "$certificate" ] || die "cannot read the certificate file $certificate"
   if ! signing_certificate_pem=$(pkcs12_certificates "$certificate" -clcerts 2>"$errors"); then

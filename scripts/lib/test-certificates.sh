@@ -82,11 +82,13 @@ ess_cert_id_alg = sha256
 EOF_CONFIG
   echo 01 >"$dir/timestamp-serial"
   python3 -B "$(dirname "${BASH_SOURCE[0]}")/timestamp-server.py" "$dir/timestamping.cnf" >"$dir/timestamp-port" &
+  # shellcheck disable=SC2034  # both are read by the scripts that source this file
   timestamp_server_pid=$!
   for _ in {1..50}; do
     [ -s "$dir/timestamp-port" ] && break
     sleep 0.1
   done
+  # shellcheck disable=SC2034
   timestamp_server_url=http://127.0.0.1:$(cat "$dir/timestamp-port")/
 }
 
