@@ -148,6 +148,27 @@ class BusyInstallerTest : public InstallerTest {
     EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
   }
 
+  // The held file's failure message comes over the welcome window and waits alone; answered, the
+  // run ends as failed.
+  void ExpectTheHolderReported() const {
+    const HWND box = WaitForHolderMessage();
+    ASSERT_NE(box, nullptr) << "no message, " << RunState() << "; other windows: "
+                            << ::testing::PrintToString(OtherWindows({welcome_.window}));
+    ExpectItWaitsAlone(box, {welcome_.window, box});
+    AnswerAndExpectExit(box, {welcome_.window, box});
+  }
+
+  // The held file let go: the completion window comes and waits alone; nullptr if it never came.
+  HWND LetGoAndAwaitCompletion() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ReleaseHeldFile();
+    const HWND completion = WaitForCompletionWindow();
+    EXPECT_NE(completion, nullptr) << "no completion window, " << RunState() << "; other windows: "
+                                   << ::testing::PrintToString(OtherWindows({welcome_.window}));
+    if (completion != nullptr) ExpectItWaitsAlone(completion, {completion});
+    return completion;
+  }
+
   FileHandle held_;
   POINT exitButton_{};
 };
@@ -163,20 +184,12 @@ TEST_P(WhileCopyingTest, NeitherAnswersWhatComesNextNorAsksToExit) {
   busy.request.make(welcome_.window, exitButton_);
 
   if (busy.outcome == Outcome::kHolderReported) {
-    const HWND box = WaitForHolderMessage();
-    ASSERT_NE(box, nullptr) << "no message, " << RunState() << "; other windows: "
-                            << ::testing::PrintToString(OtherWindows({welcome_.window}));
-    ExpectItWaitsAlone(box, {welcome_.window, box});
-    AnswerAndExpectExit(box, {welcome_.window, box});
+    ExpectTheHolderReported();
     return;
   }
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ReleaseHeldFile();
-  const HWND completion = WaitForCompletionWindow();
-  ASSERT_NE(completion, nullptr) << "no completion window, " << RunState() << "; other windows: "
-                                 << ::testing::PrintToString(OtherWindows({welcome_.window}));
-  ExpectItWaitsAlone(completion, {completion});
+  const HWND completion = LetGoAndAwaitCompletion();
+  ASSERT_NE(completion, nullptr);
   EXPECT_EQ(ReadWholeFile(host_->HostFile(kHeldHostFile)), HostState::MediaContent(L"dll\\810\\MediaText.dll"));
 
   Click(FindControl(completion, L"Button", L"&Dokončit"));
@@ -292,20 +305,12 @@ TEST_P(FromOutsideWhileCopyingTest, NeitherHidesTheFailureNorFinishesEarly) {
   GetParam().action.make(targets);
 
   if (GetParam().outcome == Outcome::kHolderReported) {
-    const HWND box = WaitForHolderMessage();
-    ASSERT_NE(box, nullptr) << "no message, " << RunState() << "; other windows: "
-                            << ::testing::PrintToString(OtherWindows({welcome_.window}));
-    ExpectItWaitsAlone(box, {welcome_.window, box});
-    AnswerAndExpectExit(box, {welcome_.window, box});
+    ExpectTheHolderReported();
     return;
   }
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ReleaseHeldFile();
-  const HWND completion = WaitForCompletionWindow();
-  ASSERT_NE(completion, nullptr) << "no completion window, " << RunState() << "; other windows: "
-                                 << ::testing::PrintToString(OtherWindows({welcome_.window}));
-  ExpectItWaitsAlone(completion, {completion});
+  const HWND completion = LetGoAndAwaitCompletion();
+  ASSERT_NE(completion, nullptr);
   Click(targets.finish);
   const Ending ending = WatchUntilExit({completion});
   EXPECT_EQ(ending.exitCode, static_cast<DWORD>(platform::ExitCode::kInstalled));

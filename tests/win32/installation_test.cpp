@@ -188,7 +188,7 @@ TEST_P(InstallationTest, TrialClearsReadOnlyTargetsAndReplacesThem) {
 
 // The running trial host maps its first library, which only the rename meets: the libraries get
 // back the attributes that were cleared for the renames, and the host is as it was.
-TEST_F(InstallationTest, TrialWhoseFirstLibraryIsMappedGetsItsAttributesBack) {
+TEST_P(InstallationTest, TrialWhoseFirstLibraryIsMappedGetsItsAttributesBack) {
   SetHostString(kProductKey, L"appname", L"Merako Version 8.2 Trial");
   for (const wchar_t* library : kLibraries) {
     const std::wstring path = programs() + L"\\" + library;
