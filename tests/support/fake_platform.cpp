@@ -203,30 +203,29 @@ std::optional<std::uint64_t> FakeFileSystem::SizeOf(const std::wstring& path) {
   return file->content.size();
 }
 
-void FakeFileSystem::CheckFileExists(const std::wstring& path) {
+// The file at the path, or the error that an attribute call meets: 76 without its folder, 53 without it.
+FakeFileSystem::File& FakeFileSystem::ExistingFile(const std::wstring& path) {
   namespace error_number = platform::error_number;
-  if (folders_.count(Folded(FolderOf(path))) == 0) throw platform::MakeRunError(error_number::kPathNotFound);
-  if (Find(path) == nullptr) throw platform::MakeRunError(error_number::kFileNotFound);
-}
-
-void FakeFileSystem::SetAttributesNormal(const std::wstring& path) {
-  namespace error_number = platform::error_number;
-  log_.push_back(L"attributes " + path);
   if (folders_.count(Folded(FolderOf(path))) == 0) throw platform::MakeRunError(error_number::kPathNotFound);
   File* file = Find(path);
   if (file == nullptr) throw platform::MakeRunError(error_number::kFileNotFound);
-  file->readOnly = false;
-  file->hidden = false;
+  return *file;
+}
+
+void FakeFileSystem::CheckFileExists(const std::wstring& path) { ExistingFile(path); }
+
+void FakeFileSystem::SetAttributesNormal(const std::wstring& path) {
+  log_.push_back(L"attributes " + path);
+  File& file = ExistingFile(path);
+  file.readOnly = false;
+  file.hidden = false;
 }
 
 void FakeFileSystem::SetAttributesReadOnlyHidden(const std::wstring& path) {
-  namespace error_number = platform::error_number;
   log_.push_back(L"read-only hidden " + path);
-  if (folders_.count(Folded(FolderOf(path))) == 0) throw platform::MakeRunError(error_number::kPathNotFound);
-  File* file = Find(path);
-  if (file == nullptr) throw platform::MakeRunError(error_number::kFileNotFound);
-  file->readOnly = true;
-  file->hidden = true;
+  File& file = ExistingFile(path);
+  file.readOnly = true;
+  file.hidden = true;
 }
 
 }  // namespace testing_support

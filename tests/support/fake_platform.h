@@ -77,6 +77,7 @@ class FakeFileSystem : public platform::FileSystem {
   // The folder lies on a disk with only this much room for a copy.
   void SetFreeSpace(const std::wstring& folder, std::size_t bytes);
   File* Find(const std::wstring& path);
+  File& ExistingFile(const std::wstring& path);
   bool Exists(const std::wstring& path) const;
   // Every file under a folder, at any depth: its path below the folder with "/" between the parts,
   // in the spelling it was added with, and its content; sorted by path.

@@ -100,6 +100,14 @@ class InstallationTest : public ::testing::TestWithParam<unsigned> {
   static std::string Localised(const std::wstring& set, const std::wstring& library) {
     return "cs " + Narrow(set) + " " + Narrow(library);
   }
+  // As the trial host ships them. Hidden first: Wine cannot write it on a read-only file.
+  void MakeLibrariesReadOnlyAndHidden() const {
+    for (const wchar_t* library : kLibraries) {
+      const std::wstring path = programs() + L"\\" + library;
+      ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+      ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+    }
+  }
   static std::string English(const std::wstring& library) { return "en " + Narrow(library); }
 
   std::wstring media() const { return folder_ / L"media"; }
@@ -167,11 +175,7 @@ TEST_P(InstallationTest, StandardEditionReplacesItsSetAndKeepsMediaTextFor850) {
 
 TEST_P(InstallationTest, TrialClearsReadOnlyTargetsAndReplacesThem) {
   SetHostString(kProductKey, L"appname", L"Merako Version 8.2 Trial");
-  for (const wchar_t* library : kLibraries) {
-    const std::wstring path = programs() + L"\\" + library;
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeLibrariesReadOnlyAndHidden());
 
   EXPECT_EQ(Run(), std::nullopt);
 
@@ -190,11 +194,7 @@ TEST_P(InstallationTest, TrialClearsReadOnlyTargetsAndReplacesThem) {
 // back the attributes that were cleared for the renames, and the host is as it was.
 TEST_P(InstallationTest, TrialWhoseFirstLibraryIsMappedGetsItsAttributesBack) {
   SetHostString(kProductKey, L"appname", L"Merako Version 8.2 Trial");
-  for (const wchar_t* library : kLibraries) {
-    const std::wstring path = programs() + L"\\" + library;
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeLibrariesReadOnlyAndHidden());
   const auto before = win32_testing::SnapshotOf(programs());
   {
     const win32_testing::FileHolder host =
