@@ -27,7 +27,7 @@ test_layer(win32 TIMEOUT 900 LABELS wine COMMAND ${scripts}/win32-tests ${CMAKE_
 test_layer(ui TIMEOUT 3600 LABELS wine slow COMMAND ${scripts}/ui-tests ${CMAKE_BINARY_DIR})
 test_layer(interference TIMEOUT 1800 LABELS wine slow COMMAND ${scripts}/interference-tests ${CMAKE_BINARY_DIR})
 test_layer(check-exe TIMEOUT 600 LABELS release COMMAND ${scripts}/check-exe $<TARGET_FILE:installer>)
-test_layer(dist TIMEOUT 3600 LABELS release slow COMMAND ${scripts}/dist-tests ${CMAKE_BINARY_DIR})
+test_layer(dist TIMEOUT 3600 LABELS release slow COMMAND python3 -B tools/pe_check/dist_test.py ${CMAKE_BINARY_DIR})
 test_layer(reproducible TIMEOUT 1200 LABELS release COMMAND ${scripts}/reproducible-tests)
 test_layer(vm TIMEOUT 5400 LABELS root slow COMMAND ${scripts}/vm-tests ${RELEASE_BUILD_DIR} ${CMAKE_BINARY_DIR})
 test_layer(crash TIMEOUT 5400 LABELS root slow COMMAND ${scripts}/crash-tests ${CMAKE_SOURCE_DIR}/build/crash-release)

@@ -25,6 +25,8 @@ class CaseCounts(unittest.TestCase):
         ("ui", "[  PASSED  ] 80 tests.\n...\n[  PASSED  ] 12 tests.\n", True, (92, 0)),
         ("ui", "[  PASSED  ] 79 tests.\n" + GTEST_FAILING, False, (81, 1)),
         ("dist", "dist: refusals passed\ndist: 165 passed, 0 failed\n", True, (165, 0)),
+        # A unittest layer that counts each of its subTests closes with its own line after unittest's summary.
+        ("dist", "ok      a check\nRan 46 tests in 90.1s\n\nOK\ndist: 190 passed, 0 failed\n", True, (190, 0)),
         ("crash", "seed 1: passed\ncrash: 14 passed, 2 failed\n", False, (14, 2)),
         ("bench-report", "....\nRan 4 tests in 0.01s\n\nOK\n", True, (4, 0)),
         ("bench-report", UNITTEST_FAILING, False, (5, 3)),
