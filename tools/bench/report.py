@@ -58,6 +58,18 @@ def heading(ours="installer", floor="floor"):
             "min / median / max | aim | this run |" % (ours, floor))
 
 
+def table(samples, rows, ours="installer", floor="floor"):
+    """The lines of the table of rows (label, unit, our sample, the floor's sample, aim), then a
+    warning for each figure whose aim this run cannot tell."""
+    lines, warnings = [heading(ours, floor), "|---|---|---|---|---|---|"], []
+    for label, unit, our_sample, floor_sample, aim in rows:
+        line, warning = row(label, unit, samples[our_sample], samples[floor_sample], aim)
+        lines.append(line)
+        if warning:
+            warnings.append("- WARNING: " + warning)
+    return lines + ([""] + warnings if warnings else [])
+
+
 def main(argv):
     if len(argv) not in (3, 5):
         print(__doc__, file=sys.stderr)
@@ -67,20 +79,9 @@ def main(argv):
         for line in f:
             name, *values = line.split()
             samples[name] = [float(v) for v in values]
-    warnings = []
-    print(heading(*argv[3:]))
-    print("|---|---|---|---|---|---|")
     with open(argv[2]) as f:
-        for figure_line in f:
-            label, unit, ours, floor, aim = figure_line.rstrip("\n").split("|")
-            line, warning = row(label, unit, samples[ours], samples[floor], aim)
-            print(line)
-            if warning:
-                warnings.append(warning)
-    if warnings:
-        print()
-    for warning in warnings:
-        print("- WARNING: " + warning)
+        rows = [figure_line.rstrip("\n").split("|") for figure_line in f]
+    print("\n".join(table(samples, rows, *argv[3:])))
     return 0
 
 
