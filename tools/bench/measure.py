@@ -22,22 +22,10 @@ import breakdown
 import report
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+# The release checker's reader of executables and the product's facts, beside it.
 sys.path.insert(0, os.path.join(REPO, "tools", "pe_check"))
 import pe_file
-
-# The 810 set copies these files, source under the media's dll folder and target in the host's
-# programs folder; the other sets are there for the media's sake only.
-PLAN_810 = [("810/MainTextEN.dll", "maintexten.dll"), ("810/MediaText.dll", "MediaText.dll"),
-            ("810/CaptionTextEn.dll", "CaptionTextEn.dll"), ("merako.chm", "merako.chm")]
-
-
-def plan_810():
-    return PLAN_810
-
-
-def media_files():
-    with open(os.path.join(REPO, "install", "media_files.txt")) as f:
-        return [line for line in f.read().splitlines() if line]
+from product_facts import media_files, set_810_plan
 
 
 class Stop(Exception):
@@ -45,13 +33,13 @@ class Stop(Exception):
 
 
 def make_media(drive_c, name, total_mb):
-    size = total_mb * 1024 // len(plan_810()) * 1024
+    size = total_mb * 1024 // len(set_810_plan()) * 1024
     dll = os.path.join(drive_c, name, "dll")
     for entry in media_files():
         write(os.path.join(dll, entry), (entry + "\n").encode())
-    for source, _ in plan_810():
+    for source, _ in set_810_plan():
         write(os.path.join(dll, source), os.urandom(size))
-    for _, target in plan_810():
+    for _, target in set_810_plan():
         write(os.path.join(drive_c, "english_" + name, target), os.urandom(size))
 
 
@@ -140,7 +128,7 @@ class Wine:
     def copy_arguments(self, media):
         """Source and target of each copy of the set, as Windows names them."""
         pairs = [("C:\\%s\\dll\\%s" % (media, source.replace("/", "\\")),
-                  "%s\\programs\\%s" % (self.main_path, target)) for source, target in plan_810()]
+                  "%s\\programs\\%s" % (self.main_path, target)) for source, target in set_810_plan()]
         return [path for pair in pairs for path in pair]
 
     def plain_copy(self, media, *mode):
@@ -345,7 +333,7 @@ def print_figures(samples, arguments, runs, load_at_start):
           % (output_of(arguments.wine, "--version"), processors, runs))
     # The installer stages a file per worker, one per processor that the system gives it.
     print("Processors: %d; the installer's workers for the %d files of the 200 MB plan: %d."
-          % (processors, len(plan_810()), min(processors, len(plan_810()))))
+          % (processors, len(set_810_plan()), min(processors, len(set_810_plan()))))
     print("Load average (1, 5, 15 minutes) when the runs began: %s; when they ended: %s."
           % (load_at_start, load_average()))
     print()

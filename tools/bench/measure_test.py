@@ -46,7 +46,7 @@ class Copies(unittest.TestCase):
         arguments = wine.copy_arguments("media1")
         self.assertEqual(arguments[:2], ["C:\\media1\\dll\\810\\MainTextEN.dll",
                                          "C:\\Program Files\\Merako 8\\programs\\maintexten.dll"])
-        self.assertEqual(len(arguments), 2 * len(measure.plan_810()))
+        self.assertEqual(len(arguments), 2 * len(measure.set_810_plan()))
         self.assertFalse([argument for argument in arguments if "/" in argument])
 
     def test_the_copied_files_add_up_to_the_media_size_and_every_file_of_the_media_is_there(self):
@@ -55,9 +55,9 @@ class Copies(unittest.TestCase):
             dll = os.path.join(drive_c, "media1", "dll")
             for entry in measure.media_files():
                 self.assertTrue(os.path.isfile(os.path.join(dll, entry)), entry)
-            copied = sum(os.path.getsize(os.path.join(dll, source)) for source, _ in measure.plan_810())
+            copied = sum(os.path.getsize(os.path.join(dll, source)) for source, _ in measure.set_810_plan())
             english = sum(os.path.getsize(os.path.join(drive_c, "english_media1", target))
-                          for _, target in measure.plan_810())
+                          for _, target in measure.set_810_plan())
             self.assertEqual((copied, english), (1024 * 1024, 1024 * 1024))
 
 

@@ -22,6 +22,7 @@ import hashlib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -29,6 +30,7 @@ import unittest
 import zipfile
 
 import pe_file
+from product_facts import installer_name, media_files
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.abspath(os.path.join(TOOLS, "..", ".."))
@@ -36,12 +38,6 @@ CERTIFICATE_HELPERS = os.path.join(REPO, "scripts", "lib", "test-certificates.sh
 TOKEN_KEY = "pkcs11:token=dist%20test;object=signing;type=private"
 TOKEN_CERTIFICATE_URI = "pkcs11:token=dist%20test;object=signing;type=cert"
 MEDIA_NAME = "merako8-cestina-1.00.0007"
-
-
-def media_files():
-    """The files that the media's dll folder must hold, as the installer's copy plans read them."""
-    with open(os.path.join(REPO, "install", "media_files.txt")) as f:
-        return sorted(line for line in f.read().splitlines() if line)
 
 
 def release_build_dir():
@@ -187,8 +183,12 @@ class World:
         self.work = tempfile.mkdtemp(prefix="dist-tests.")
         self.timestamp_server_pid = None
         self.listless = self.path("listless.exe")
-        shutil.copy(self.build_without_list(), self.listless)
-        self.exe_name = cache_value(build_dir, "INSTALLER_EXE_NAME") + ".exe"
+        try:
+            shutil.copy(self.build_without_list(), self.listless)
+        except Exception:
+            shutil.rmtree(self.work)
+            raise
+        self.exe_name = installer_name(build_dir)
         self.localised = self.path("localised")
         self.make_sample(self.localised)
 
@@ -210,14 +210,14 @@ class World:
             os.remove(cache)
         checked(["cmake", "--preset", "release", "-B", self.build_dir], cwd=REPO)
         checked(["cmake", "--build", self.build_dir, "--", "-j2"], cwd=REPO)
-        return os.path.join(self.build_dir, "app", cache_value(self.build_dir, "INSTALLER_EXE_NAME") + ".exe")
+        return os.path.join(self.build_dir, "app", installer_name(self.build_dir))
 
     def close(self):
         try:
             self.build_without_list()
         finally:
             if self.timestamp_server_pid:
-                os.kill(self.timestamp_server_pid, 15)
+                os.kill(self.timestamp_server_pid, signal.SIGTERM)
             shutil.rmtree(self.work, ignore_errors=True)
 
     def dist(self, *arguments, stdin=subprocess.DEVNULL, env=None):
