@@ -33,6 +33,8 @@ class Stop(Exception):
 
 
 def make_media(drive_c, name, total_mb):
+    """Media whose every file is there, the set's copies of random bytes adding up to total_mb, and
+    the host's English files as big."""
     size = total_mb * 1024 // len(set_810_plan()) * 1024
     dll = os.path.join(drive_c, name, "dll")
     for entry in media_files():
