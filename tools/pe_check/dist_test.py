@@ -400,6 +400,14 @@ class DistTestCase(unittest.TestCase):
     def assertBuilt(self, built):
         self.assertEqual(built.status, 0, built.log)
 
+    # The dist run whose media a class's tests read, where they read one: when it failed, its own
+    # test says so and the others are skipped.
+    built = None
+
+    def setUp(self):
+        if self.built and self.built.status != 0 and not self._testMethodName.endswith("_are_built"):
+            self.skipTest("dist did not build the media")
+
 
 class ReleasePresetTest(DistTestCase):
     def test_the_release_preset_alone_builds_an_installer_without_a_list_of_files(self):
@@ -414,10 +422,6 @@ class CompleteMediaTest(DistTestCase):
         cls.built = WORLD.media
         cls.media = WORLD.path("media")
         cls.exe = os.path.join(cls.media, WORLD.exe_name)
-
-    def setUp(self):
-        if self.built.status != 0 and self._testMethodName != "test_the_media_are_built":
-            self.skipTest("the media were not built")
 
     def test_the_media_are_built(self):
         self.assertBuilt(self.built)
@@ -584,10 +588,6 @@ class SignedMediaTest(DistTestCase):
         cls.built = WORLD.signed
         cls.exe = WORLD.path("signed", WORLD.exe_name)
 
-    def setUp(self):
-        if self.built.status != 0 and self._testMethodName != "test_signed_media_are_built":
-            self.skipTest("the signed media were not built")
-
     def test_signed_media_are_built(self):
         self.assertBuilt(self.built)
 
@@ -693,14 +693,16 @@ class TokenSignedTest(DistTestCase):
 class ExeFromElsewhereTest(DistTestCase):
     """--exe: an installer built and signed elsewhere, shipped as it is with its own files."""
 
-    def shipped(self, exe, name, *arguments):
+    def ship(self, exe, name, *arguments):
+        """dist's run with exe into name: its media are built and hold exe as it is."""
         built = WORLD.dist(WORLD.localised, WORLD.path(name), "--exe", exe, *arguments)
-        self.assertEqual(sha256_of(WORLD.path(name, os.path.basename(exe))), sha256_of(exe), built.log)
+        with self.subTest("the media are built"):
+            self.assertBuilt(built)
+        with self.subTest("shipped as it is"):
+            self.assertEqual(sha256_of(WORLD.path(name, os.path.basename(exe))), sha256_of(exe), built.log)
 
     def test_a_signed_executable_whose_list_matches_its_authority_given_with_ca(self):
-        self.assertBuilt(WORLD.signed)
-        with self.subTest("shipped as it is"):
-            self.shipped(WORLD.listed_signed, "from-signed-exe", "--ca", os.path.join(WORLD.certificates, "ca.crt"))
+        self.ship(WORLD.listed_signed, "from-signed-exe", "--ca", os.path.join(WORLD.certificates, "ca.crt"))
         buildinfo = WORLD.path("from-signed-exe", "BUILDINFO")
         with self.subTest("BUILDINFO gives the version and settings read from the executable, and its signer"):
             self.assertHasLines(buildinfo, "media " + MEDIA_NAME, "INSTALLER_VERSION=1.0.0.7",
@@ -711,9 +713,7 @@ class ExeFromElsewhereTest(DistTestCase):
             self.assertRegex(read(buildinfo), r"(?m)^time stamp .* GMT by ")
 
     def test_an_unsigned_executable_with_unsigned(self):
-        self.assertBuilt(WORLD.media)
-        with self.subTest("shipped as it is"):
-            self.shipped(WORLD.listed, "from-unsigned-exe", "--unsigned")
+        self.ship(WORLD.listed, "from-unsigned-exe", "--unsigned")
         with self.subTest("BUILDINFO says so"):
             self.assertHasLines(WORLD.path("from-unsigned-exe", "BUILDINFO"),
                                 "signature none: the installer is not signed (--unsigned)")
