@@ -1,4 +1,4 @@
-# shellcheck disable=SC2154  # breakdown_mb, drive_c, repo, work, exe_name and measured_host are scripts/bench's
+# shellcheck disable=SC2154  # breakdown_mb, drive_c, work and measured_host are scripts/bench's
 
 # scripts/bench --breakdown: where the start and the 1 MB installation (--mb 200: the 200 MB one)
 # spend their time, step by step, from the timing marks of builds that note them
@@ -9,11 +9,8 @@ media=media$breakdown_mb
 {
   cmake --preset wine -B build/bench-marks -DBUILD_TESTS=OFF -DINSTALLER_TIMING_MARKS=ON \
     -DINSTALLER_PAYLOAD_DIR="$drive_c/$media/dll" &&
-    cmake --build build/bench-marks --target installer -- -j2 &&
-    cmake -S tools -B build/tools-marks -G Ninja --toolchain "$repo/cmake/mingw-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DINSTALLER_TIMING_MARKS=ON &&
-    cmake --build build/tools-marks --target minimal_window minimal_styled_window -- -j2
+    cmake --build build/bench-marks --target installer minimal_window minimal_styled_window -- -j2
 } >>"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; echo "bench: the build with marks failed" >&2; exit 1; }
-cp "build/bench-marks/app/$exe_name" "$drive_c/$media/"
-cp build/tools-marks/minimal_window.exe build/tools-marks/minimal_styled_window.exe "$drive_c/"
+cp "$(build_tree_value build/bench-marks installer)" "$drive_c/$media/"
+cp "$(build_tree_value build/bench-marks minimal_window)" "$(build_tree_value build/bench-marks minimal_styled_window)" "$drive_c/"
 measure breakdown "${measured_host[@]}" --media "$media" --mb "$breakdown_mb"

@@ -24,6 +24,7 @@ import report
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # The release checker's reader of executables and the product's facts, beside it.
 sys.path.insert(0, os.path.join(REPO, "tools", "pe_check"))
+import build_tree
 import pe_file
 from product_facts import media_files, set_810_plan
 
@@ -328,7 +329,7 @@ def build(*path):
 
 def print_figures(samples, arguments, runs, load_at_start):
     installer = sizes(build("release", "app", arguments.exe))
-    minimal = sizes(build("tools-release", "minimal_window.exe"))
+    minimal = sizes(build_tree.read(build("release"))["minimal_window"])
     processors = os.cpu_count()
     print()
     print("Figures under Wine %s, %d cores, %d runs after a warm-up; sizes of the 32-bit release build."

@@ -29,6 +29,7 @@ import tempfile
 import unittest
 import zipfile
 
+import build_tree
 import pe_file
 from product_facts import installer_name, media_files
 
@@ -45,12 +46,8 @@ def release_build_dir():
 
 
 def cache_value(build_dir, name):
-    """A setting of a build folder's CMake cache."""
-    with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
-        for line in f:
-            if line.startswith(name + ":"):
-                return line.rstrip("\n").split("=", 1)[1]
-    raise KeyError(name)
+    """A build setting of a build folder, as its configuration set it."""
+    return build_tree.read(build_dir)[name]
 
 
 def run(command, stdin=subprocess.DEVNULL, cwd=None, env=None):
@@ -210,7 +207,7 @@ class World:
             os.remove(cache)
         checked(["cmake", "--preset", "release", "-B", self.build_dir], cwd=REPO)
         checked(["cmake", "--build", self.build_dir, "--", "-j2"], cwd=REPO)
-        return os.path.join(self.build_dir, "app", installer_name(self.build_dir))
+        return build_tree.read(self.build_dir)["installer"]
 
     def close(self):
         try:
@@ -971,9 +968,11 @@ def main(argv):
         os.environ["DIST_TEST_BUILD_DIR"] = os.path.realpath(argv[1])
     loader = unittest.TestLoader()
     # The release tools' own tests, last: which changes of a working tree count for release media,
-    # and the README's release example as written in a fresh clone.
+    # the README's release example as written in a fresh clone, and the reading of a build tree's
+    # description.
+    own_tests = ["source_tree_test", "readme_example_test", "build_tree_test"]
     suite = unittest.TestSuite([loader.loadTestsFromModule(sys.modules[__name__]),
-                                loader.loadTestsFromNames(["source_tree_test", "readme_example_test"])])
+                                loader.loadTestsFromNames(own_tests)])
     result = unittest.TextTestRunner(resultclass=CheckTally, verbosity=0, stream=sys.stdout).run(suite)
     print("dist: %d passed, %d failed" % (result.passed, result.failed))
     return 0 if result.wasSuccessful() else 1

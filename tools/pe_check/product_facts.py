@@ -3,6 +3,8 @@ the files of the media, the plan of set 810 that the bench installs, and the ins
 in a build folder."""
 import os
 
+import build_tree
+
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
 # Set 810's copies, source under the media's dll folder and target in the host's programs folder.
@@ -22,8 +24,4 @@ def set_810_plan():
 
 def installer_name(build_dir):
     """The installer's file name in a build folder, as its configuration set it."""
-    with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
-        for line in f:
-            if line.startswith("INSTALLER_EXE_NAME:"):
-                return line.rstrip("\n").split("=", 1)[1] + ".exe"
-    raise KeyError("INSTALLER_EXE_NAME")
+    return os.path.basename(build_tree.read(build_dir)["installer"])
