@@ -13,12 +13,12 @@
 #include <thread>
 
 #include "platform/services.h"
+#include "tests/drive/installer_process.h"
+#include "tests/drive/installer_windows.h"
+#include "tests/drive/message_box.h"
+#include "tests/drive/windows.h"
 #include "tests/ui/host_state.h"
-#include "tests/ui/installer_process.h"
-#include "tests/ui/installer_windows.h"
-#include "tests/ui/message_box.h"
 #include "tests/ui/unique_handle.h"
-#include "tests/ui/windows.h"
 
 namespace interference {
 namespace {
