@@ -93,6 +93,11 @@ SIZE ClientSize(HWND window) {
   return {rect.right, rect.bottom};
 }
 
+POINT CentreOf(HWND window) {
+  const RECT rect = OuterRect(window);
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
 std::vector<HWND> TopLevelWindows(DWORD processId) {
   std::vector<HWND> all;
   EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));

@@ -49,6 +49,7 @@ DWORD ProcessOf(HWND window);
 LONG_PTR StyleOf(HWND window);
 RECT OuterRect(HWND window);  // screen coordinates, frame and title bar included
 SIZE ClientSize(HWND window);
+POINT CentreOf(HWND window);  // screen coordinates
 
 // Top-level windows of a process, in z-order; the hidden ones included.
 std::vector<HWND> TopLevelWindows(DWORD processId);

@@ -115,11 +115,6 @@ struct SeenBox {
   bool done = false;  // answered, or reported as gone
 };
 
-POINT CentreOf(HWND window) {
-  const RECT rect = OuterRect(window);
-  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
 void CopyMedia(const std::wstring& from, const std::wstring& to, const std::wstring& installerName) {
   fs::create_directories(to);
   fs::copy(fs::path(from) / L"dll", fs::path(to) / L"dll", fs::copy_options::recursive);
