@@ -18,6 +18,7 @@
 #include "tests/drive/message_box.h"
 #include "tests/drive/windows.h"
 #include "tests/ui/host_state.h"
+#include "tests/ui/interference_judge.h"
 #include "tests/ui/unique_handle.h"
 
 namespace interference {
@@ -30,7 +31,6 @@ using namespace ui_test;
 
 constexpr wchar_t kExitQuestionCaption[] = L"Ukončení instalace";
 constexpr wchar_t kExitQuestionStart[] = L"Instalace není dokončena";
-constexpr wchar_t kHeldCaption[] = L"Spuštěná aplikace";
 constexpr wchar_t kTemporaryPattern[] = L"\\~merako8-cestina-*.tmp";
 constexpr wchar_t kReleaseMediaCopy[] = L"C:\\ui-tests\\release-media";
 constexpr milliseconds kTick{10};
@@ -44,12 +44,6 @@ constexpr milliseconds kFrontPatience{1000};
 constexpr DWORD kAlreadyRunning = static_cast<DWORD>(platform::ExitCode::kAlreadyRunning);
 
 std::string Text(const std::wstring& text) { return Narrow(text); }
-
-std::string ExitCodeText(DWORD code) {
-  char text[16];
-  std::snprintf(text, sizeof text, code < 256 ? "%lu" : "0x%08lX", static_cast<unsigned long>(code));
-  return text;
-}
 
 struct Temporary {
   std::wstring path;
@@ -69,9 +63,10 @@ std::vector<Temporary> TemporaryFilesIn(const std::wstring& folder) {
   return found;
 }
 
-std::string Names(const std::vector<Temporary>& files) {
-  std::string names;
-  for (const Temporary& file : files) names += (names.empty() ? "" : ", ") + Text(fs::path(file.path).filename().wstring());
+// The names of those files, for the judge and the report.
+std::vector<std::wstring> TemporaryNamesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  for (const Temporary& file : TemporaryFilesIn(folder)) names.push_back(fs::path(file.path).filename().wstring());
   return names;
 }
 
@@ -133,8 +128,7 @@ void ChangeMiddleByte(const std::wstring& path) {
 struct SecondStart {
   InstallerProcess process;
   Clock::time_point startedAt;
-  std::string window;  // the title of the first window it showed, if it showed one
-  bool shownWhileFirstRan = false;
+  SecondStartSeen seen;
   std::optional<Clock::time_point> endedAt;  // when the driver saw it end with the code of a start that gave way
   bool frontJudged = false;
 };
@@ -150,7 +144,7 @@ class ScheduleRun {
     Fire(Moment::kWelcome);
     if (closedAtWelcome_) Serve([&] { return !boxes_.empty() && !AnyBoxOpen(); }, kQuestionSettle);
     if (schedule_.path != UserPath::kInstall && Running()) LeaveOrNot();
-    if (Running() && !leftByAnswer_) Install();
+    if (Running() && !seen_.leftByAnswer) Install();
     return Finish();
   }
 
@@ -168,6 +162,7 @@ class ScheduleRun {
       mediaRoot = kReleaseMediaCopy;
       installer_ = mediaRoot + L"\\" + name;
     }
+    seen_.mediaRoot = mediaRoot;
     for (const install::CopyStep& step : plan_) {
       sources_.push_back(mediaRoot + step.source);
       newContent_.push_back(ReadWholeFile(sources_.back()));
@@ -178,7 +173,7 @@ class ScheduleRun {
     }
     if (schedule_.hold.kind != HoldKind::kNone) {
       holder_.emplace(Target(schedule_.heldStep()), schedule_.hold.mapped());
-      if (!holder_->holds()) Broke("could not hold " + Text(Target(schedule_.heldStep())));
+      if (!holder_->holds()) seen_.unheldTarget = Target(schedule_.heldStep());
     }
   }
 
@@ -188,12 +183,12 @@ class ScheduleRun {
     run_.emplace(InstallerProcess::Start(installer_));
     const HWND welcome = WaitFor([&] { return VisibleWelcomeWindow(run_->id()); });
     if (welcome == nullptr) {
-      Broke("the welcome window did not come up; " + RunState());
+      seen_.welcomeMissing = RunState();
       return false;
     }
     welcome_ = WelcomeControls(welcome);
     if (welcome_.agree == nullptr || welcome_.install == nullptr || welcome_.exit == nullptr) {
-      Broke("the welcome window lacks its buttons");
+      seen_.welcomeLacksButtons = true;
       return false;
     }
     exitButton_ = CentreOf(welcome_.exit);
@@ -206,14 +201,14 @@ class ScheduleRun {
     ownQuestionAsked_ = true;
     closeAskedSinceAnswer_ = true;
     Click(welcome_.exit);
-    if (!Serve([&] { return !ownQuestionAsked_; }, kPatience) && Running()) Broke("the exit button brought no question");
-    if (leftByAnswer_) Serve([] { return false; }, kPatience);
+    if (!Serve([&] { return !ownQuestionAsked_; }, kPatience) && Running()) seen_.exitButtonAskedNothing = true;
+    if (seen_.leftByAnswer) Serve([] { return false; }, kPatience);
   }
 
   void Install() {
     Click(welcome_.agree);
     if (!Serve([&] { return IsWindowEnabled(welcome_.install) != FALSE; }, kPatience)) {
-      if (Running()) Broke("ticking the agreement did not enable the install button");
+      if (Running()) seen_.agreementLeftInstallDisabled = true;
       return;
     }
     Click(welcome_.install);
@@ -240,7 +235,7 @@ class ScheduleRun {
         continue;
       }
       const HWND completion = VisibleCompletion();
-      if (completion != nullptr && !finished_) {
+      if (completion != nullptr && !seen_.finished) {
         HandleCompletion(completion);
         continue;
       }
@@ -258,20 +253,21 @@ class ScheduleRun {
       letGoAt_.reset();
       Note("the holder let go");
     }
-    for (SeenBox& box : boxes_) {
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+      SeenBox& box = boxes_[i];
       if (box.done || (IsWindow(box.window) && IsWindowVisible(box.window))) continue;
       box.done = true;
-      if (sessionEndedAt_) continue;  // the end of the session took it
-      Broke("the message \"" + Text(box.caption) + "\" went away before it was answered; " + RunState());
+      if (seen_.sessionEndedAt) continue;  // the end of the session took it
+      seen_.boxes[i].goneUnanswered = RunState();
     }
     NoteNewBoxes();
     for (SecondStart& second : seconds_) {
-      if (!second.window.empty()) continue;
+      if (!second.seen.window.empty()) continue;
       for (HWND window : VisibleTopLevelWindows(second.process.id())) {
-        second.window = Text(TitleOf(window));
-        second.shownWhileFirstRan = Running();
+        second.seen.window = Text(TitleOf(window));
+        second.seen.shownWhileFirstRan = Running();
       }
-      JudgeWhatIsInFront(second);
+      WatchWhatIsInFront(second);
     }
   }
 
@@ -279,35 +275,28 @@ class ScheduleRun {
   // installer to the front: its window, or the message that it has open, is the foreground one.
   // Nothing is judged once the first has ended, or when a click elsewhere took the front since the
   // second started.
-  void JudgeWhatIsInFront(SecondStart& second) {
+  void WatchWhatIsInFront(SecondStart& second) {
     if (second.frontJudged) return;
     const std::optional<DWORD> code = second.process.WaitForExit(milliseconds(0));
     if (code != kAlreadyRunning) return;
     if (!second.endedAt) second.endedAt = Clock::now();
     const HWND front = GetForegroundWindow();
-    if (!Running() || sessionEndedAt_ || (clickedElsewhereAt_ && *clickedElsewhereAt_ >= second.startedAt)) {
+    if (!Running() || seen_.sessionEndedAt || (clickedElsewhereAt_ && *clickedElsewhereAt_ >= second.startedAt)) {
       second.frontJudged = true;
     } else if (OfTheRun(front)) {
       second.frontJudged = true;
       Note("the second start brought the first to the front: \"" + Text(TitleOf(front)) + "\"");
     } else if (Clock::now() - *second.endedAt > kFrontPatience) {
       second.frontJudged = true;
-      Broke("the second start gave way, but the first installer is not in front: " +
-            (front == nullptr ? std::string("no window is") : WindowName(front) + " of another program is"));
+      second.seen.otherInFront = front == nullptr ? std::string() : WindowName(front);
     }
   }
 
   static std::string WindowName(HWND window) {
-    wchar_t className[64] = L"";
-    GetClassNameW(window, className, 64);
-    return "\"" + Text(TitleOf(window)) + "\" (class " + Text(className) + ")";
+    return "\"" + Text(TitleOf(window)) + "\" (class " + Text(ClassOf(window)) + ")";
   }
 
-  bool OfTheRun(HWND window) const {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    return window != nullptr && process == run_->id();
-  }
+  bool OfTheRun(HWND window) const { return window != nullptr && ProcessOf(window) == run_->id(); }
 
   void WatchHeldCopy() {
     if (!started_ || heldCopySeen_ || schedule_.hold.kind == HoldKind::kNone) return;
@@ -328,21 +317,16 @@ class ScheduleRun {
       if (!IsMessageBox(window) || Known(window)) continue;
       SeenBox box{window, TitleOf(window), MessageTextOf(window), false};
       box.exitQuestion = box.caption == kExitQuestionCaption && box.text.rfind(kExitQuestionStart, 0) == 0;
-      const bool nested = AnyBoxOpen();
       Note("message \"" + Text(box.caption) + "\": " + Text(box.text));
-      if (nested) {
-        Broke("the message \"" + Text(box.caption) + "\" came up over another one that waited for its answer");
-      } else if (box.exitQuestion && started_) {
-        Broke("the exit question came up after the installation had started");
-      } else if (box.exitQuestion && !closeAskedSinceAnswer_) {
-        Broke("the exit question came up again, though nothing asked to close since it was answered");
-      } else if (!box.exitQuestion && (failureShown_ || completionSeen_ || !started_)) {
-        Broke("an extra message \"" + Text(box.caption) + "\": " + Text(box.text));
-      }
-      if (!box.exitQuestion && started_ && !failureShown_) {
-        failureShown_ = true;
-        failure_ = box;
-      }
+      BoxSeen arrival;
+      arrival.caption = box.caption;
+      arrival.text = box.text;
+      arrival.exitQuestion = box.exitQuestion;
+      arrival.overAnotherBox = AnyBoxOpen();
+      arrival.installing = started_;
+      arrival.closeAskedSinceAnswer = closeAskedSinceAnswer_;
+      arrival.afterCompletion = seen_.completionSeen;
+      seen_.boxes.push_back(arrival);
       boxes_.push_back(box);
       const bool firstOfItsKind = std::count_if(boxes_.begin(), boxes_.end(), [&](const SeenBox& seen) {
                                     return seen.exitQuestion == box.exitQuestion;
@@ -379,7 +363,7 @@ class ScheduleRun {
       Look();
       if (boxes_.size() != boxesBefore) return false;
       if (!IsWindow(window) || !IsWindowVisible(window)) {
-        if (completion && !sessionEndedAt_) Broke("the completion window went away before it was answered; " + RunState());
+        if (completion && !seen_.sessionEndedAt) seen_.completionGoneUnanswered.push_back(RunState());
         return false;
       }
       std::this_thread::sleep_for(kTick);
@@ -392,7 +376,7 @@ class ScheduleRun {
   void AwaitSecondStarts() {
     const auto pending = [&] {
       return std::any_of(seconds_.begin(), seconds_.end(), [](const SecondStart& second) {
-        return second.window.empty() && !second.frontJudged &&
+        return second.seen.window.empty() && !second.frontJudged &&
                second.process.WaitForExit(milliseconds(0)).value_or(kAlreadyRunning) == kAlreadyRunning;
       });
     };
@@ -418,9 +402,9 @@ class ScheduleRun {
       said = leave ? "yes" : "no";
       if (ownQuestionAsked_) ownQuestionAsked_ = false;
       closeAskedSinceAnswer_ = false;
-      if (leave) leftByAnswer_ = true;
+      if (leave) seen_.leftByAnswer = true;
     } else {
-      failureAnswered_ = true;
+      seen_.failureAnswered = true;
     }
     Note("answered \"" + Text(box.caption) + "\": " + said);
     box.done = true;
@@ -433,16 +417,16 @@ class ScheduleRun {
   void CheckNothingInstalledUnderTheQuestion() {
     for (std::size_t step = 0; step < plan_.size(); ++step) {
       if (ReadWholeFile(Target(step)) == newContent_[step]) {
-        Broke(Text(Target(step)) + " was replaced while the exit question waited for its answer");
+        seen_.replacedUnderExitQuestion.push_back(Target(step));
       }
     }
-    if (VisibleCompletion() != nullptr) Broke("the completion window came up beside the exit question");
+    if (VisibleCompletion() != nullptr) ++seen_.completionBesideExitQuestion;
   }
 
   // Read again from the start when a box came over it meanwhile, once that is answered.
   void HandleCompletion(HWND completion) {
-    if (!completionSeen_) {
-      completionSeen_ = true;
+    if (!seen_.completionSeen) {
+      seen_.completionSeen = true;
       Note("completion window");
       Fire(Moment::kCompletion);
     }
@@ -453,11 +437,11 @@ class ScheduleRun {
       // A session's end answered meanwhile takes the window away with the program; its exit code
       // is judged with the run's.
       if (SessionOver() || !IsWindow(completion) || !Running()) return;
-      Broke("the completion window has no finish button");
+      ++seen_.completionWithoutFinishButton;
       return;
     }
     Note("pressed Dokončit");
-    finished_ = true;
+    seen_.finished = true;
     Click(finish);
   }
 
@@ -536,7 +520,7 @@ class ScheduleRun {
         clickedElsewhereAt_ = Clock::now();
         break;
       case Action::kSecondStart:
-        seconds_.push_back({InstallerProcess::Start(installer_), Clock::now(), {}, false, std::nullopt, false});
+        seconds_.push_back({InstallerProcess::Start(installer_), Clock::now(), {}, std::nullopt, false});
         break;
       case Action::kChangeTemporary:
       case Action::kChangeTemporaryHeldOpen:
@@ -558,7 +542,7 @@ class ScheduleRun {
         break;
       case Action::kEndFromOutside:
         run_->Kill();
-        endedFromOutside_ = true;
+        seen_.endedFromOutside = true;
         Note("ended the installer from outside");
         break;
       case Action::kCloseEveryWindow:
@@ -604,7 +588,7 @@ class ScheduleRun {
       // the run meanwhile, and a brief holder lets go when it means to.
       pendingSessionEnd_ = std::make_unique<PendingSessionEnd>(PendingSessionEnd{run_->id(), SessionEndAnswer::kNoAnswer});
       pendingSessionEndThread_ = KernelObject(CreateThread(nullptr, 0, AskToEndSession, pendingSessionEnd_.get(), 0, nullptr));
-      sessionEndedAt_ = moment;
+      seen_.sessionEndedAt = moment;
       return;
     }
     NoteSessionEnd(moment, EndSessionOf(run_->id(), ENDSESSION_LOGOFF));
@@ -613,12 +597,12 @@ class ScheduleRun {
   void NoteSessionEnd(Moment moment, SessionEndAnswer answer) {
     if (answer == SessionEndAnswer::kLetEnd) {
       Note("the session ended");
-      sessionEndedAt_ = moment;
+      seen_.sessionEndedAt = moment;
     } else if (moment == Moment::kCopyWaits) {
       Note("the installer did not answer the end of the session while it copied");
-      sessionEndedAt_.reset();
+      seen_.sessionEndedAt.reset();
     } else {
-      Broke(std::string("the installer kept the session from ending at ") + MomentName(moment));
+      seen_.sessionKeptFromEnding.push_back(moment);
     }
   }
 
@@ -633,27 +617,10 @@ class ScheduleRun {
   }
 
   bool SessionOver() const {
-    if (!sessionEndedAt_) return false;
+    if (!seen_.sessionEndedAt) return false;
     if (!pendingSessionEndThread_) return true;
     return WaitForSingleObject(pendingSessionEndThread_.get(), 0) == WAIT_OBJECT_0 &&
            pendingSessionEnd_->answer == SessionEndAnswer::kLetEnd;
-  }
-
-  // The code that a run ends with when the session ends at that moment.
-  platform::ExitCode ExitCodeAtSessionEnd(Moment moment) const {
-    using platform::ExitCode;
-    switch (moment) {
-      case Moment::kWelcome:
-      case Moment::kExitQuestion:
-        return ExitCode::kLeft;
-      case Moment::kMessageBox:
-        return ExitCode::kFailed;
-      case Moment::kCompletion:
-        return ExitCode::kInstalled;
-      case Moment::kCopyWaits:
-        break;
-    }
-    return Expect(schedule_).failure == Cause::kNone ? ExitCode::kInstalled : ExitCode::kFailed;
   }
 
   // Keeps trying while the copy waits for the held target, as a program that writes in the
@@ -666,7 +633,7 @@ class ScheduleRun {
       if (remove) {
         if (DeleteFileW(heldTemporary_.c_str())) {
           Note("deleted the temporary file");
-          Broke("another program deleted the checked temporary file while the copy waited for the holder");
+          ++seen_.temporaryDeleted;
           return;
         }
       } else {
@@ -677,7 +644,7 @@ class ScheduleRun {
         const char changed = static_cast<char>(newContent_[schedule_.heldStep()][0] ^ 0xFF);
         if (file && WriteFile(file.get(), &changed, 1, &written, nullptr) && written == 1) {
           Note("changed the temporary file's first byte");
-          Broke("another program wrote into the checked temporary file while the copy waited for the holder");
+          ++seen_.temporaryWritten;
           return;
         }
       }
@@ -698,18 +665,14 @@ class ScheduleRun {
     const auto since = std::chrono::duration_cast<milliseconds>(Clock::now() - started_at_).count();
     report_.happened.push_back(std::to_string(since) + " ms: " + line);
   }
-  void Broke(const std::string& invariant) { report_.broken.push_back(invariant); }
-
   Report Finish() {
     if (pendingSessionEndThread_) {
       WaitForSingleObject(pendingSessionEndThread_.get(), INFINITE);
       NoteSessionEnd(Moment::kCopyWaits, pendingSessionEnd_->answer);
     }
-    std::optional<DWORD> code = run_ ? run_->WaitForExit(milliseconds(0)) : std::nullopt;
-    if (run_ && !code) {
-      std::string windows;
-      for (HWND window : VisibleTopLevelWindows(run_->id())) windows += " \"" + Text(TitleOf(window)) + "\"";
-      Broke("the run did not end; its windows:" + (windows.empty() ? std::string(" none") : windows));
+    const std::optional<DWORD> code = run_->WaitForExit(milliseconds(0));
+    if (!code) {
+      for (HWND window : VisibleTopLevelWindows(run_->id())) seen_.windowsOfUnendedRun.push_back(TitleOf(window));
       run_->Kill();
     }
     if (holder_) holder_->LetGo();
@@ -718,147 +681,61 @@ class ScheduleRun {
         Note(std::string("not reached: ") + MomentName(event.moment) + ", so no " + KindOf(event.action).name);
       }
     }
-    if (code) CheckExitCode(*code);
-    CheckSecondStarts();
-    if (run_) CheckFinalState();
-    if (endedFromOutside_) {
+    if (code) {
+      seen_.exitCode = *code;
+      Note("the run ended with " + ExitCodeText(*code));
+    }
+    ObserveSecondStarts();
+    ObserveTargets();
+    seen_.temporaryAfterRun = TemporaryNamesIn(host_.ProgramsFolder());
+    if (seen_.endedFromOutside) {
       // Its temporary files died with it, still open; the next run sweeps them.
-      Note("temporary files after the run that was ended: " + Names(TemporaryFilesIn(host_.ProgramsFolder())));
-    } else {
-      CheckNoTemporaryFile("after the run");
+      Note("temporary files after the run that was ended: " + Listed(seen_.temporaryAfterRun));
     }
     CleanRun();
-    CheckNoTemporaryFile("after a clean run that followed");
+    seen_.temporaryAfterCleanRun = TemporaryNamesIn(host_.ProgramsFolder());
+    report_.broken = Judge(schedule_, seen_);
     return report_;
   }
 
-  void CheckExitCode(DWORD code) {
-    Note("the run ended with " + ExitCodeText(code));
-    if (endedFromOutside_) return;  // with the code that ended it
-    using platform::ExitCode;
-    std::optional<ExitCode> meant;
-    if (sessionEndedAt_) {
-      meant = ExitCodeAtSessionEnd(*sessionEndedAt_);
-    } else if (leftByAnswer_) {
-      meant = ExitCode::kLeft;
-    } else if (failureAnswered_) {
-      meant = ExitCode::kFailed;
-    } else if (finished_) {
-      meant = ExitCode::kInstalled;
-    }
-    if (code == static_cast<DWORD>(ExitCode::kInstalled)) CheckEveryTargetNew();
-    if (code > static_cast<DWORD>(ExitCode::kFailed)) {
-      Broke("the run ended with " + ExitCodeText(code) + ", which no answer means (a crash?)");
-    } else if (!meant) {
-      Broke("the run ended with " + ExitCodeText(code) + " before the user gave an answer that ends it");
-    } else if (code != static_cast<DWORD>(*meant)) {
-      Broke("the run ended with " + ExitCodeText(code) + ", but the answers given mean " +
-            std::to_string(static_cast<int>(*meant)));
-    }
-  }
-
-  // A run that says it installed has every target of its plan new.
-  void CheckEveryTargetNew() {
-    for (std::size_t step = 0; step < plan_.size(); ++step) {
-      if (ReadWholeFile(Target(step)) != newContent_[step]) {
-        Broke("the run ended with 0, but " + Text(Target(step)) + " is not the new file of its set");
-      }
-    }
-  }
-
-  // A second start while this installer runs ends at once with its own code and shows no window.
-  void CheckSecondStarts() {
+  // Each second start once it has shown a window or ended; then it is ended, whatever it does.
+  void ObserveSecondStarts() {
     for (SecondStart& second : seconds_) {
       WaitFor([&] {
-        for (HWND window : VisibleTopLevelWindows(second.process.id())) second.window = Text(TitleOf(window));
-        return !second.window.empty() || second.process.WaitForExit(milliseconds(0)).has_value();
+        for (HWND window : VisibleTopLevelWindows(second.process.id())) second.seen.window = Text(TitleOf(window));
+        return !second.seen.window.empty() || second.process.WaitForExit(milliseconds(0)).has_value();
       });
       const std::optional<DWORD> code = second.process.WaitForExit(milliseconds(0));
-      if (!second.window.empty() && !second.shownWhileFirstRan) {
+      if (code) second.seen.exitCode = *code;
+      if (!second.seen.window.empty() && !second.seen.shownWhileFirstRan) {
         // It found the first gone (finished, or ended with the session) and runs as the one installer.
-        Note("the second start came up once the first had ended: \"" + second.window + "\"");
-      } else if (!second.window.empty()) {
-        Broke("the second start showed a window of its own: \"" + second.window + "\"");
-      } else if (!code) {
-        Broke("the second start did not end");
-      } else if (*code != kAlreadyRunning) {
-        Broke("the second start ended with " + ExitCodeText(*code) + ", not with the code of a start that gave way (" +
-              std::to_string(static_cast<int>(platform::ExitCode::kAlreadyRunning)) + ")");
-      } else {
+        Note("the second start came up once the first had ended: \"" + second.seen.window + "\"");
+      } else if (second.seen.window.empty() && code == kAlreadyRunning) {
         Note("the second start ended with " + ExitCodeText(*code));
       }
       second.process.Kill();
+      seen_.secondStarts.push_back(second.seen);
     }
   }
 
-  void CheckFinalState() {
-    // Each target is its old file or its new one, and the new ones lead the plan.
-    std::size_t replaced = 0;
-    bool gap = false;
-    bool outOfOrder = false;
-    std::string state;
+  // Every target of the plan against its old file and its new one, and the host's files that the
+  // plan leaves alone.
+  void ObserveTargets() {
     for (std::size_t step = 0; step < plan_.size(); ++step) {
       const std::string content = ReadWholeFile(Target(step));
       const std::wstring name = fs::path(Target(step)).filename().wstring();
-      const bool isNew = content == newContent_[step];
-      const bool isOld = content == HostState::EnglishContent(name);
-      if (!isNew && !isOld) {
-        Broke(Text(name) + " is neither its old file nor the new one of its set (" + std::to_string(content.size()) +
-              " bytes)");
-      }
-      state += (state.empty() ? "" : ", ") + Text(name) + (isNew ? " new" : isOld ? " old" : " neither");
-      if (isNew && !gap) ++replaced;
-      outOfOrder |= isNew && gap;
-      gap |= !isNew;
+      seen_.targets.push_back(
+          {Target(step), content == newContent_[step], content == HostState::EnglishContent(name), content.size()});
     }
-    if (outOfOrder) Broke("the replaced targets are no leading part of the plan: " + state);
     for (const std::wstring& name : kHostFiles) {
       const bool inPlan = std::any_of(plan_.begin(), plan_.end(), [&](const install::CopyStep& step) {
         return fs::path(step.target).filename().wstring() == name;
       });
       if (!inPlan && ReadWholeFile(host_.HostFile(name)) != HostState::EnglishContent(name)) {
-        Broke(Text(name) + ", which the plan leaves alone, changed");
+        seen_.changedOutsidePlan.push_back(name);
       }
     }
-    Note("targets: " + state);
-    // Ended from outside, the run showed what it came to: its state is judged by the clean run.
-    if (!endedFromOutside_) CheckMessageForState(replaced);
-  }
-
-  // The message that the final state calls for: none when all was installed (the completion
-  // window instead) or the user left; else the reason why the copy that the schedule stops failed.
-  void CheckMessageForState(std::size_t replaced) {
-    const ExpectedOutcome expected = Expect(schedule_);
-    if (replaced != expected.replaced) {
-      Broke(std::to_string(replaced) + " of " + std::to_string(plan_.size()) + " copies made, where the schedule calls for " +
-            std::to_string(expected.replaced));
-    }
-    const std::string shown = failure_ ? "\"" + Text(failure_->caption) + "\": " + Text(failure_->text) : "no message";
-    if (expected.leaves || replaced == plan_.size()) {
-      if (failure_) Broke("the final state calls for no message, but the run showed " + shown);
-      if (!expected.leaves && !completionSeen_ && !sessionEndedAt_) Broke("everything was installed, yet no completion window came up");
-      return;
-    }
-    std::wstring called;
-    bool matches = false;
-    if (expected.failure == Cause::kChangedSource) {
-      called = L"Vyskytla se chyba: Poškozený instalační soubor: " + sources_[expected.failingStep] + L" s číslem 23";
-      matches = failure_ && failure_->text == called;
-    } else if (expected.failure == Cause::kHeld) {
-      called = std::wstring(L"\"") + kHeldCaption + L"\" (70) for " + plan_[expected.failingStep].target;
-      matches = failure_ && failure_->caption == kHeldCaption;
-    }
-    if (!failure_ && sessionEndedAt_ == Moment::kCopyWaits) return;  // the session ended before its message came
-    if (called.empty()) {
-      Broke(Text(Target(replaced)) + " was not replaced, and nothing in the schedule stops the renames; the run showed " + shown);
-    } else if (!matches) {
-      Broke("the final state calls for " + Text(called) + ", but the run showed " + shown);
-    }
-  }
-
-  void CheckNoTemporaryFile(const std::string& when) {
-    const std::vector<Temporary> left = TemporaryFilesIn(host_.ProgramsFolder());
-    if (!left.empty()) Broke("temporary files left " + when + ": " + Names(left));
+    Note("targets: " + TargetStates(seen_.targets));
   }
 
   // The same installer once more on the same host, with nobody interfering: a user who starts it
@@ -866,10 +743,8 @@ class ScheduleRun {
   void CleanRun() {
     InstallerProcess again = InstallerProcess::Start(installer_);
     const HWND welcome = WaitFor([&] { return VisibleWelcomeWindow(again.id()); });
-    if (welcome == nullptr) {
-      Broke("the clean run showed no welcome window");
-      return;
-    }
+    seen_.cleanRun.welcomeShown = welcome != nullptr;
+    if (welcome == nullptr) return;
     const WelcomeWindow controls = WelcomeControls(welcome);
     Click(controls.agree);
     WaitFor([&] { return IsWindowEnabled(controls.install) != FALSE; });
@@ -883,20 +758,10 @@ class ScheduleRun {
           return again.WaitForExit(milliseconds(0));
         },
         kInstallationPatience);
-    if (!ended) {
-      Broke("the clean run did not end");
-      return;
-    }
-    // Media that the installer accepts: starting it again gets the installation done, whatever the
-    // run before came to (ended from outside mid-copy included).
-    if (schedule_.changedSource) return;
-    if (*ended != static_cast<DWORD>(platform::ExitCode::kInstalled)) {
-      Broke("the clean run that followed ended with " + ExitCodeText(*ended) + ", not as installed");
-    }
+    if (!ended) return;
+    seen_.cleanRun.exitCode = *ended;
     for (std::size_t step = 0; step < plan_.size(); ++step) {
-      if (ReadWholeFile(Target(step)) != newContent_[step]) {
-        Broke("after the clean run that followed, " + Text(Target(step)) + " is not the new file of its set");
-      }
+      if (ReadWholeFile(Target(step)) != newContent_[step]) seen_.cleanRun.targetsNotNew.push_back(Target(step));
     }
   }
 
@@ -914,12 +779,9 @@ class ScheduleRun {
   POINT exitButton_{};
   std::vector<SecondStart> seconds_;
   std::optional<Clock::time_point> clickedElsewhereAt_;  // the last click beside the windows
-  bool endedFromOutside_ = false;
   std::vector<SeenBox> boxes_;
-  std::optional<SeenBox> failure_;
   std::vector<Moment> fired_;
   std::wstring heldTemporary_;
-  std::optional<Moment> sessionEndedAt_;  // where the session ended, if it did
   // The end of the session asked while the copy held the installer's thread, and the thread that asks.
   std::unique_ptr<PendingSessionEnd> pendingSessionEnd_;
   KernelObject pendingSessionEndThread_;
@@ -927,13 +789,9 @@ class ScheduleRun {
   bool closedAtWelcome_ = false;
   bool ownQuestionAsked_ = false;
   bool closeAskedSinceAnswer_ = false;  // a close request or the exit button since the last exit question was answered
-  bool leftByAnswer_ = false;
   bool started_ = false;
-  bool failureShown_ = false;
-  bool failureAnswered_ = false;
-  bool completionSeen_ = false;
-  bool finished_ = false;
   Clock::time_point started_at_ = Clock::now();
+  Observations seen_;
   Report report_;
 };
 
