@@ -58,7 +58,9 @@ void JudgeBoxes(const Observations& seen, Verdicts& broken) {
   for (const std::string& state : seen.completionGoneUnanswered) {
     broken.push_back("the completion window went away before it was answered; " + state);
   }
-  for (int i = 0; i < seen.completionWithoutFinishButton; ++i) broken.push_back("the completion window has no finish button");
+  for (int i = 0; i < seen.completionWithoutFinishButton; ++i) {
+    broken.push_back("the completion window has no finish button");
+  }
   for (const std::wstring& target : seen.replacedUnderExitQuestion) {
     broken.push_back(Text(target) + " was replaced while the exit question waited for its answer");
   }
@@ -79,8 +81,9 @@ void JudgeOtherPrograms(const Observations& seen, Verdicts& broken) {
   }
   for (const SecondStartSeen& second : seen.secondStarts) {
     if (!second.otherInFront) continue;
-    broken.push_back("the second start gave way, but the first installer is not in front: " +
-                     (second.otherInFront->empty() ? std::string("no window is") : *second.otherInFront + " of another program is"));
+    const std::string front =
+        second.otherInFront->empty() ? std::string("no window is") : *second.otherInFront + " of another program is";
+    broken.push_back("the second start gave way, but the first installer is not in front: " + front);
   }
 }
 
@@ -122,7 +125,8 @@ void JudgeExitCode(const Schedule& schedule, const Observations& seen, Verdicts&
   }
   if (code == CodeOf(ExitCode::kInstalled)) {
     for (const TargetSeen& target : seen.targets) {
-      if (!target.isNew) broken.push_back("the run ended with 0, but " + Text(target.path) + " is not the new file of its set");
+      if (target.isNew) continue;
+      broken.push_back("the run ended with 0, but " + Text(target.path) + " is not the new file of its set");
     }
   }
   if (code > CodeOf(ExitCode::kFailed)) {
@@ -173,7 +177,9 @@ void JudgeTargets(const Observations& seen, Verdicts& broken) {
     broken.push_back("the replaced targets are no leading part of the plan: " + TargetStates(seen.targets));
     break;
   }
-  for (const std::wstring& name : seen.changedOutsidePlan) broken.push_back(Text(name) + ", which the plan leaves alone, changed");
+  for (const std::wstring& name : seen.changedOutsidePlan) {
+    broken.push_back(Text(name) + ", which the plan leaves alone, changed");
+  }
 }
 
 // The message that the final state calls for: none when all was installed (the completion window
@@ -198,8 +204,8 @@ void JudgeMessage(const Schedule& schedule, const Observations& seen, Verdicts& 
   std::wstring called;
   bool matches = false;
   if (expected.failure == Cause::kChangedSource) {
-    called = L"Vyskytla se chyba: Poškozený instalační soubor: " + seen.mediaRoot + plan[expected.failingStep].source +
-             L" s číslem 23";
+    called = L"Vyskytla se chyba: Poškozený instalační soubor: " + seen.mediaRoot +
+             plan[expected.failingStep].source + L" s číslem 23";
     matches = failure && failure->text == called;
   } else if (expected.failure == Cause::kHeld) {
     called = std::wstring(L"\"") + kHeldCaption + L"\" (70) for " + plan[expected.failingStep].target;
@@ -228,7 +234,8 @@ void JudgeCleanUp(const Schedule& schedule, const Observations& seen, Verdicts& 
     broken.push_back("the clean run did not end");
   } else if (!schedule.changedSource) {
     if (*clean.exitCode != CodeOf(ExitCode::kInstalled)) {
-      broken.push_back("the clean run that followed ended with " + ExitCodeText(*clean.exitCode) + ", not as installed");
+      broken.push_back("the clean run that followed ended with " + ExitCodeText(*clean.exitCode) +
+                       ", not as installed");
     }
     for (const std::wstring& target : clean.targetsNotNew) {
       broken.push_back("after the clean run that followed, " + Text(target) + " is not the new file of its set");

@@ -154,7 +154,8 @@ const JudgeCase kCases[] = {
     {"SecondStartRanOnceTheFirstHadEnded", Undisturbed,
      [](const Schedule&, Observations& seen) { seen.secondStarts = {{"Vítejte", false, std::nullopt, std::nullopt}}; },
      nullptr},
-    {"EndedFromOutsideLeavesItsTemporaryFiles", [](Schedule& s) { s.events = {{Moment::kCopyWaits, Action::kEndFromOutside}}; },
+    {"EndedFromOutsideLeavesItsTemporaryFiles",
+     [](Schedule& s) { s.events = {{Moment::kCopyWaits, Action::kEndFromOutside}}; },
      [](const Schedule&, Observations& seen) {
        MakeAllOld(seen);
        seen.targets[0].isNew = true;

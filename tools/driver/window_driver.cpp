@@ -174,7 +174,9 @@ class Session {
   void ReportMemory() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    if (!process_ || !GetProcessMemoryInfo(process_->handle(), &counters, sizeof counters)) throw std::runtime_error("no memory figures");
+    if (!process_ || !GetProcessMemoryInfo(process_->handle(), &counters, sizeof counters)) {
+      throw std::runtime_error("no memory figures");
+    }
     Report("peak_kb " + std::to_string(counters.PeakWorkingSetSize / 1024));
   }
 
