@@ -283,7 +283,7 @@ class ScheduleRun {
     if (boxes_.size() != boxesBefore || box.done || !IsWindowVisible(box.window)) return;
     int answer = IDOK;
     std::string said = "OK";
-    if (box.exitQuestion) CheckNothingInstalledUnderTheQuestion();
+    if (box.exitQuestion) NoteWhatIsNewUnderTheQuestion();
     if (box.exitQuestion) {
       const bool leave = ownQuestionAsked_ && schedule_.path == UserPath::kExitYes;
       answer = leave ? IDYES : IDNO;
@@ -302,11 +302,9 @@ class ScheduleRun {
 
   // The exit question says that nothing was installed: no target may be new, and no completion
   // window shown, while it waits for its answer.
-  void CheckNothingInstalledUnderTheQuestion() {
+  void NoteWhatIsNewUnderTheQuestion() {
     for (std::size_t step = 0; step < plan_.size(); ++step) {
-      if (world_.IsNew(step)) {
-        run_.seen.replacedUnderExitQuestion.push_back(world_.Target(step));
-      }
+      if (world_.IsNew(step)) run_.seen.replacedUnderExitQuestion.push_back(world_.Target(step));
     }
     if (VisibleCompletion() != nullptr) ++run_.seen.completionBesideExitQuestion;
   }
