@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/drive/installer_process.h"
+#include "tests/drive/installer_windows.h"
+#include "tests/drive/message_box.h"
+#include "tests/drive/windows.h"
 #include "tests/ui/host_state.h"
-#include "tests/ui/installer_process.h"
-#include "tests/ui/installer_windows.h"
-#include "tests/ui/message_box.h"
-#include "tests/ui/windows.h"
 
 namespace ui_test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/installer_windows.h"
+#include "tests/drive/installer_windows.h"
 #include "tests/ui/interference_run.h"
 #include "tests/ui/interference_schedule.h"
 

@@ -1,7 +1,5 @@
 #include "tests/ui/interference_schedule.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <array>
 #include <stdexcept>

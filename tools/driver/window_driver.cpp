@@ -32,13 +32,23 @@
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
-#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/drive/installer_process.h"
+#include "tests/drive/windows.h"
+
 namespace {
+
+using ui_test::Click;
+using ui_test::ClassOf;
+using ui_test::Descendants;
+using ui_test::FindControl;
+using ui_test::InstallerProcess;
+using ui_test::TextOf;
+using ui_test::VisibleTopLevelWindows;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(60);  // long enough for a 200 MB installation
@@ -67,64 +77,16 @@ double MillisecondsSince(Clock::time_point start) {
 // Polls as often as the scheduler allows, so the time measured is the program's, not the poll's.
 template <typename Probe>
 auto WaitFor(const char* what, Probe probe) -> decltype(probe()) {
-  const auto deadline = Clock::now() + kPatience;
-  for (;;) {
-    if (auto result = probe()) return result;
-    if (Clock::now() >= deadline) throw std::runtime_error(std::string("timed out waiting for ") + what);
-    Sleep(1);
-  }
+  if (auto result = ui_test::WaitFor(probe, kPatience, std::chrono::milliseconds(1))) return result;
+  throw std::runtime_error(std::string("timed out waiting for ") + what);
 }
 
-std::wstring TextOf(HWND window) {
-  wchar_t text[1024] = {};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
-  return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[256] = {};
-  GetClassNameW(window, name, 256);
-  return name;
-}
-
-BOOL CALLBACK Collect(HWND window, LPARAM list) {
-  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> VisibleWindowsOf(DWORD processId) {
-  std::vector<HWND> all, visible;
-  EnumWindows(Collect, reinterpret_cast<LPARAM>(&all));
-  for (HWND window : all) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == processId && IsWindowVisible(window)) visible.push_back(window);
-  }
-  return visible;
-}
-
-std::vector<HWND> ChildrenOf(HWND parent) {
-  std::vector<HWND> children;
-  EnumChildWindows(parent, Collect, reinterpret_cast<LPARAM>(&children));
-  return children;
-}
-
-HWND FindChild(HWND parent, const std::function<bool(HWND)>& wanted) {
-  for (HWND child : ChildrenOf(parent)) {
-    if (wanted(child)) return child;
-  }
-  return nullptr;
-}
-
-HWND ButtonWithCaption(HWND parent, const wchar_t* caption) {
-  return FindChild(parent, [caption](HWND child) { return ClassOf(child) == L"Button" && TextOf(child) == caption; });
-}
+HWND ButtonWithCaption(HWND parent, const wchar_t* caption) { return FindControl(parent, L"Button", caption); }
 
 // Whether the window and every visible control in it have been painted: nothing left to update.
 bool IsPainted(HWND window) {
   if (GetUpdateRect(window, nullptr, FALSE)) return false;
-  for (HWND child : ChildrenOf(window)) {
+  for (HWND child : Descendants(window)) {
     if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) return false;
   }
   return true;
@@ -135,15 +97,18 @@ bool IsCheckBox(HWND child) {
   return ClassOf(child) == L"Button" && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX);
 }
 
+HWND FindChild(HWND parent, bool (*wanted)(HWND)) {
+  for (HWND child : Descendants(parent)) {
+    if (wanted(child)) return child;
+  }
+  return nullptr;
+}
+
 class Session {
  public:
-  explicit Session(std::wstring exe) : exe_(std::move(exe)), commandLine_(L"\"" + exe_ + L"\"") {}
-  ~Session() {
-    if (process_.hProcess) CloseHandle(process_.hProcess);
-    if (process_.hThread) CloseHandle(process_.hThread);
-  }
+  explicit Session(std::wstring exe) : exe_(std::move(exe)) {}
 
-  void AddArgument(const std::wstring& argument) { commandLine_ += L" \"" + argument + L"\""; }
+  void AddArgument(const std::wstring& argument) { arguments_.push_back(argument); }
 
   void Run(const std::string& step) {
     if (step == "start") return Start();
@@ -163,27 +128,19 @@ class Session {
 
   // A program left running would hold its files and its Wine prefix after a failed step.
   void EndAfterFailure() {
-    if (process_.hProcess) TerminateProcess(process_.hProcess, 3);
+    if (process_) process_->Kill();
   }
 
   DWORD WaitForExit() {
-    if (WaitForSingleObject(process_.hProcess, 60000) != WAIT_OBJECT_0) throw std::runtime_error("the program did not end");
-    DWORD code = 0;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return code;
+    const std::optional<DWORD> code = process_ ? process_->WaitForExit(kPatience) : std::nullopt;
+    if (!code) throw std::runtime_error("the program did not end");
+    return *code;
   }
 
  private:
   void Start() {
-    const auto folder = exe_.substr(0, exe_.find_last_of(L'\\'));
-    std::wstring commandLine = commandLine_;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     const auto started = Clock::now();
-    if (!CreateProcessW(exe_.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process_)) {
-      throw std::runtime_error("cannot start the program, error " + std::to_string(GetLastError()));
-    }
+    process_.emplace(InstallerProcess::Start(exe_, arguments_));
     main_ = WaitFor("a window", [&] { return FirstVisibleWindow(); });
     Report("visible " + std::to_string(MillisecondsSince(started)));
   }
@@ -217,7 +174,9 @@ class Session {
   void ReportMemory() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(process_.hProcess, &counters, sizeof counters)) throw std::runtime_error("no memory figures");
+    if (!process_ || !GetProcessMemoryInfo(process_->handle(), &counters, sizeof counters)) {
+      throw std::runtime_error("no memory figures");
+    }
     Report("peak_kb " + std::to_string(counters.PeakWorkingSetSize / 1024));
   }
 
@@ -227,15 +186,17 @@ class Session {
     if (!std::fgets(line, sizeof line, stdin)) throw std::runtime_error("standard input closed during a pause");
   }
 
+  DWORD ProcessId() const { return process_ ? process_->id() : 0; }
+
   HWND FirstVisibleWindow() const {
-    const auto windows = VisibleWindowsOf(process_.dwProcessId);
+    const auto windows = VisibleTopLevelWindows(ProcessId());
     return windows.empty() ? nullptr : windows.front();
   }
 
   // A button with this caption in any visible window of the program; the window must be shown,
   // not merely created, for a user to press it.
   HWND InTopWindows(const wchar_t* caption) const {
-    for (HWND window : VisibleWindowsOf(process_.dwProcessId)) {
+    for (HWND window : VisibleTopLevelWindows(ProcessId())) {
       if (HWND button = ButtonWithCaption(window, caption)) return button;
     }
     return nullptr;
@@ -261,7 +222,7 @@ class Session {
   }
 
   HWND MessageBoxButton() const {
-    for (HWND window : VisibleWindowsOf(process_.dwProcessId)) {
+    for (HWND window : VisibleTopLevelWindows(ProcessId())) {
       // An NSIS installer's own window is a dialog too, whose Next button is IDOK.
       if (nsis_ && window == main_) continue;
       if (ClassOf(window) == kMessageBoxClass) {
@@ -276,11 +237,9 @@ class Session {
     Report("  text: " + Utf8(TextOf(GetDlgItem(box, 0xFFFF))));
   }
 
-  static void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
-
   std::wstring exe_;
-  std::wstring commandLine_;
-  PROCESS_INFORMATION process_{};
+  std::vector<std::wstring> arguments_;
+  std::optional<InstallerProcess> process_;
   HWND main_ = nullptr;
   bool nsis_ = false;
 };

@@ -26,12 +26,13 @@ constexpr std::chrono::milliseconds kPollInterval{25};
 // Polls the probe until it gives something that converts to true, or the time is up; gives the
 // last result either way.
 template <typename Probe>
-auto WaitFor(Probe probe, std::chrono::milliseconds timeout = kPatience) -> decltype(probe()) {
+auto WaitFor(Probe probe, std::chrono::milliseconds timeout = kPatience,
+             std::chrono::milliseconds interval = kPollInterval) -> decltype(probe()) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     auto result = probe();
     if (result || std::chrono::steady_clock::now() >= deadline) return result;
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(interval);
   }
 }
 
@@ -43,9 +44,12 @@ std::wstring TextOf(HWND window);
 // while the window's thread is busy.
 std::wstring TitleOf(HWND window);
 std::wstring ClassOf(HWND window);
+// The process that owns the window; 0 for no window.
+DWORD ProcessOf(HWND window);
 LONG_PTR StyleOf(HWND window);
 RECT OuterRect(HWND window);  // screen coordinates, frame and title bar included
 SIZE ClientSize(HWND window);
+POINT CentreOf(HWND window);  // screen coordinates
 
 // Top-level windows of a process, in z-order; the hidden ones included.
 std::vector<HWND> TopLevelWindows(DWORD processId);

@@ -1,4 +1,4 @@
-#include "tests/ui/message_box.h"
+#include "tests/drive/message_box.h"
 
 #include <array>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "tests/ui/unique_handle.h"
-#include "tests/ui/windows.h"
+#include "tests/drive/windows.h"
 
 namespace ui_test {
 namespace {

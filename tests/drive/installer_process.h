@@ -5,23 +5,26 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/ui/unique_handle.h"
 
 namespace ui_test {
 
-// One run of the installer. A run that is still going when this object goes away is killed, so
+// One run of the installer (or of another program that is driven through its windows). A run that is still going when this object goes away is killed, so
 // a failed test leaves no process behind in the shared Wine prefix.
 class InstallerProcess {
  public:
-  // Starts the program in its own folder; throws std::runtime_error when it cannot be started.
-  static InstallerProcess Start(const std::wstring& exePath);
+  // Starts the program in its own folder, each argument quoted on its command line; throws
+  // std::runtime_error when it cannot be started.
+  static InstallerProcess Start(const std::wstring& exePath, const std::vector<std::wstring>& arguments = {});
 
   InstallerProcess(InstallerProcess&&) = default;
   InstallerProcess& operator=(InstallerProcess&&) = default;
   ~InstallerProcess();
 
   DWORD id() const { return id_; }
+  HANDLE handle() const { return process_.get(); }
   // Ends the program at once, as Windows does when the user ends a program that stopped
   // answering; returns once it has ended.
   void Kill() const;

@@ -1,9 +1,9 @@
-#include "tests/ui/installer_windows.h"
+#include "tests/drive/installer_windows.h"
 
 #include <vector>
 
-#include "tests/ui/message_box.h"
-#include "tests/ui/windows.h"
+#include "tests/drive/message_box.h"
+#include "tests/drive/windows.h"
 
 namespace ui_test {
 

@@ -1,4 +1,4 @@
-#include "tests/ui/windows.h"
+#include "tests/drive/windows.h"
 
 #include <cstdlib>
 
@@ -73,6 +73,12 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
+DWORD ProcessOf(HWND window) {
+  DWORD process = 0;
+  if (window != nullptr) GetWindowThreadProcessId(window, &process);
+  return process;
+}
+
 LONG_PTR StyleOf(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
 
 RECT OuterRect(HWND window) {
@@ -87,14 +93,17 @@ SIZE ClientSize(HWND window) {
   return {rect.right, rect.bottom};
 }
 
+POINT CentreOf(HWND window) {
+  const RECT rect = OuterRect(window);
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
 std::vector<HWND> TopLevelWindows(DWORD processId) {
   std::vector<HWND> all;
   EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));
   std::vector<HWND> owned;
   for (HWND window : all) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == processId) owned.push_back(window);
+    if (ProcessOf(window) == processId) owned.push_back(window);
   }
   return owned;
 }

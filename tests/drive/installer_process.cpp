@@ -1,11 +1,12 @@
-#include "tests/ui/installer_process.h"
+#include "tests/drive/installer_process.h"
 
 #include <stdexcept>
 
 namespace ui_test {
 
-InstallerProcess InstallerProcess::Start(const std::wstring& exePath) {
+InstallerProcess InstallerProcess::Start(const std::wstring& exePath, const std::vector<std::wstring>& arguments) {
   std::wstring commandLine = L"\"" + exePath + L"\"";
+  for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
   const std::wstring folder = exePath.substr(0, exePath.find_last_of(L'\\'));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
