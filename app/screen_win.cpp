@@ -1,7 +1,7 @@
 #include "app/screen_win.h"
 
 #include "app/twips.h"
-#include "app/win_handles.h"
+#include "platform/handles_win.h"
 #include "platform/system_function_win.h"
 
 namespace app {
@@ -22,7 +22,7 @@ int WindowDpi(HWND window) {
 }
 
 int ProcessDpi() {
-  const ScreenDc screen;
+  const platform::ScreenDc screen;
   return GetDeviceCaps(screen.get(), LOGPIXELSY);
 }
 

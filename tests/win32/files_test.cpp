@@ -43,21 +43,6 @@ void SetAttributes(const std::wstring& path, DWORD attributes) {
   ASSERT_EQ(AttributesOf(path) & kVisibleAttributes, attributes);
 }
 
-class LoadedModule {
- public:
-  explicit LoadedModule(HMODULE module) : module_(module) {}
-  ~LoadedModule() {
-    if (module_ != nullptr) FreeLibrary(module_);
-  }
-  LoadedModule(const LoadedModule&) = delete;
-  LoadedModule& operator=(const LoadedModule&) = delete;
-
-  bool loaded() const { return module_ != nullptr; }
-
- private:
-  HMODULE module_;
-};
-
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -195,8 +180,8 @@ TEST_F(FilesTest, TargetLoadedAsAProgramsModuleIsInUse) {
   ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
   ASSERT_TRUE(CopyFileW(self, target().c_str(), FALSE));
   const std::string module = ReadFileBytes(target());
-  const LoadedModule loaded(LoadLibraryExW(target().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
-  ASSERT_TRUE(loaded.loaded());
+  const platform::Library loaded(LoadLibraryExW(target().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+  ASSERT_TRUE(loaded);
   const auto error = Copy(source(), target());
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, 70);
