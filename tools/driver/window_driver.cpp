@@ -38,6 +38,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/handles_win.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -138,11 +140,6 @@ bool IsCheckBox(HWND child) {
 class Session {
  public:
   explicit Session(std::wstring exe) : exe_(std::move(exe)), commandLine_(L"\"" + exe_ + L"\"") {}
-  ~Session() {
-    if (process_.hProcess) CloseHandle(process_.hProcess);
-    if (process_.hThread) CloseHandle(process_.hThread);
-  }
-
   void AddArgument(const std::wstring& argument) { commandLine_ += L" \"" + argument + L"\""; }
 
   void Run(const std::string& step) {
@@ -163,13 +160,13 @@ class Session {
 
   // A program left running would hold its files and its Wine prefix after a failed step.
   void EndAfterFailure() {
-    if (process_.hProcess) TerminateProcess(process_.hProcess, 3);
+    if (process_) TerminateProcess(process_.get(), 3);
   }
 
   DWORD WaitForExit() {
-    if (WaitForSingleObject(process_.hProcess, 60000) != WAIT_OBJECT_0) throw std::runtime_error("the program did not end");
+    if (WaitForSingleObject(process_.get(), 60000) != WAIT_OBJECT_0) throw std::runtime_error("the program did not end");
     DWORD code = 0;
-    GetExitCodeProcess(process_.hProcess, &code);
+    GetExitCodeProcess(process_.get(), &code);
     return code;
   }
 
@@ -180,10 +177,14 @@ class Session {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     const auto started = Clock::now();
+    PROCESS_INFORMATION process{};
     if (!CreateProcessW(exe_.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process_)) {
+                        &process)) {
       throw std::runtime_error("cannot start the program, error " + std::to_string(GetLastError()));
     }
+    process_ = platform::KernelObject(process.hProcess);
+    thread_ = platform::KernelObject(process.hThread);
+    processId_ = process.dwProcessId;
     main_ = WaitFor("a window", [&] { return FirstVisibleWindow(); });
     Report("visible " + std::to_string(MillisecondsSince(started)));
   }
@@ -217,7 +218,7 @@ class Session {
   void ReportMemory() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(process_.hProcess, &counters, sizeof counters)) throw std::runtime_error("no memory figures");
+    if (!GetProcessMemoryInfo(process_.get(), &counters, sizeof counters)) throw std::runtime_error("no memory figures");
     Report("peak_kb " + std::to_string(counters.PeakWorkingSetSize / 1024));
   }
 
@@ -228,14 +229,14 @@ class Session {
   }
 
   HWND FirstVisibleWindow() const {
-    const auto windows = VisibleWindowsOf(process_.dwProcessId);
+    const auto windows = VisibleWindowsOf(processId_);
     return windows.empty() ? nullptr : windows.front();
   }
 
   // A button with this caption in any visible window of the program; the window must be shown,
   // not merely created, for a user to press it.
   HWND InTopWindows(const wchar_t* caption) const {
-    for (HWND window : VisibleWindowsOf(process_.dwProcessId)) {
+    for (HWND window : VisibleWindowsOf(processId_)) {
       if (HWND button = ButtonWithCaption(window, caption)) return button;
     }
     return nullptr;
@@ -261,7 +262,7 @@ class Session {
   }
 
   HWND MessageBoxButton() const {
-    for (HWND window : VisibleWindowsOf(process_.dwProcessId)) {
+    for (HWND window : VisibleWindowsOf(processId_)) {
       // An NSIS installer's own window is a dialog too, whose Next button is IDOK.
       if (nsis_ && window == main_) continue;
       if (ClassOf(window) == kMessageBoxClass) {
@@ -280,7 +281,9 @@ class Session {
 
   std::wstring exe_;
   std::wstring commandLine_;
-  PROCESS_INFORMATION process_{};
+  platform::KernelObject process_;
+  platform::KernelObject thread_;  // never used, only closed
+  DWORD processId_ = 0;
   HWND main_ = nullptr;
   bool nsis_ = false;
 };
