@@ -17,7 +17,7 @@
 #include "tests/ui/installer_process.h"
 #include "tests/ui/installer_windows.h"
 #include "tests/ui/message_box.h"
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 #include "tests/ui/windows.h"
 
 namespace interference {
@@ -81,12 +81,12 @@ class TargetHolder {
  public:
   TargetHolder(const std::wstring& path, bool mapped) {
     if (!mapped) {
-      file_ = FileHandle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      file_ = platform::FileHandle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
       return;
     }
-    const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const platform::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
-    mapping_ = KernelObject(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    mapping_ = platform::KernelObject(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (mapping_) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0);
   }
   ~TargetHolder() { LetGo(); }
@@ -102,8 +102,8 @@ class TargetHolder {
   }
 
  private:
-  FileHandle file_;
-  KernelObject mapping_;
+  platform::FileHandle file_;
+  platform::KernelObject mapping_;
   void* view_ = nullptr;
 };
 
@@ -608,7 +608,7 @@ class ScheduleRun {
       // Asked from a thread of its own, as the system waits for the answer: the driver goes on serving
       // the run meanwhile, and a brief holder lets go when it means to.
       pendingSessionEnd_ = std::make_unique<PendingSessionEnd>(PendingSessionEnd{run_->id(), SessionEndAnswer::kNoAnswer});
-      pendingSessionEndThread_ = KernelObject(CreateThread(nullptr, 0, AskToEndSession, pendingSessionEnd_.get(), 0, nullptr));
+      pendingSessionEndThread_ = platform::KernelObject(CreateThread(nullptr, 0, AskToEndSession, pendingSessionEnd_.get(), 0, nullptr));
       sessionEndedAt_ = moment;
       return;
     }
@@ -675,7 +675,7 @@ class ScheduleRun {
           return;
         }
       } else {
-        const FileHandle file(CreateFileW(heldTemporary_.c_str(), GENERIC_WRITE,
+        const platform::FileHandle file(CreateFileW(heldTemporary_.c_str(), GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                           0, nullptr));
         DWORD written = 0;
@@ -927,7 +927,7 @@ class ScheduleRun {
   std::optional<Moment> sessionEndedAt_;  // where the session ended, if it did
   // The end of the session asked while the copy held the installer's thread, and the thread that asks.
   std::unique_ptr<PendingSessionEnd> pendingSessionEnd_;
-  KernelObject pendingSessionEndThread_;
+  platform::KernelObject pendingSessionEndThread_;
   bool heldCopySeen_ = false;
   bool closedAtWelcome_ = false;
   bool ownQuestionAsked_ = false;

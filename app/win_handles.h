@@ -1,9 +1,0 @@
-#pragma once
-
-#include "platform/handles_win.h"
-
-namespace app {
-
-using platform::Selection;
-
-}  // namespace app
