@@ -2,7 +2,7 @@
 
 #include "app/twips.h"
 #include "platform/handles_win.h"
-#include "platform/system_function_win.h"
+#include "platform/system_functions_win.h"
 
 namespace app {
 
@@ -12,8 +12,7 @@ float ScreenHeightTwips(int dpi) { return PixelsToTwips(GetSystemMetrics(SM_CYSC
 
 int WindowDpi(HWND window) {
   // Windows 10 knows each window's DPI; before it, every window has the system's.
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  const auto getDpiForWindow = platform::SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+  const auto getDpiForWindow = platform::SystemFunction<platform::system_functions::GetDpiForWindow>();
   if (getDpiForWindow != nullptr) {
     const UINT dpi = getDpiForWindow(window);
     if (dpi != 0) return static_cast<int>(dpi);

@@ -28,6 +28,7 @@
 
 #include "bench/verified_copy.h"
 #include "platform/handles_win.h"
+#include "platform/system_functions_win.h"
 #include "platform/timing_marks.h"
 
 namespace {
@@ -194,9 +195,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 #ifdef MINIMAL_WITH_COMMON_CONTROLS
 void LoadCommonControls() {
   const HMODULE commonControls = LoadLibraryW(L"comctl32.dll");
-  using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-  const auto initCommonControlsEx = reinterpret_cast<InitCommonControlsExFunction>(
-      reinterpret_cast<void (*)()>(GetProcAddress(commonControls, "InitCommonControlsEx")));
+  const auto initCommonControlsEx =
+      platform::SystemFunctionIn<platform::system_functions::InitCommonControlsEx>(commonControls);
   if (initCommonControlsEx == nullptr) return;
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES};
   initCommonControlsEx(&classes);
