@@ -22,7 +22,7 @@ Pixels PixelsOf(HBITMAP bitmap) {
   const SIZE size = BitmapSize(bitmap);
   Pixels pixels{size.cx, size.cy, std::vector<std::uint32_t>(static_cast<std::size_t>(size.cx) * size.cy)};
   BITMAPINFO info = TopDown32(size.cx, size.cy);
-  const ScreenDc screen;
+  const platform::ScreenDc screen;
   if (GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(size.cy), pixels.values.data(), &info, DIB_RGB_COLORS) !=
       size.cy) {
     return {};
@@ -40,8 +40,8 @@ SIZE BitmapSize(HBITMAP bitmap) {
 
 void DrawBitmap(HDC target, HBITMAP bitmap, int width, int height) {
   const SIZE source = BitmapSize(bitmap);
-  const MemoryDc sourceDc(CreateCompatibleDC(target));
-  const Selection selection(sourceDc.get(), bitmap);
+  const platform::MemoryDc sourceDc(CreateCompatibleDC(target));
+  const platform::Selection selection(sourceDc.get(), bitmap);
   if (source.cx == width && source.cy == height) {
     BitBlt(target, 0, 0, width, height, sourceDc.get(), 0, 0, SRCCOPY);
     return;
@@ -51,12 +51,12 @@ void DrawBitmap(HDC target, HBITMAP bitmap, int width, int height) {
   StretchBlt(target, 0, 0, width, height, sourceDc.get(), 0, 0, source.cx, source.cy, SRCCOPY);
 }
 
-Bitmap StretchedCopy(HBITMAP bitmap, int width, int height) {
+platform::Bitmap StretchedCopy(HBITMAP bitmap, int width, int height) {
   const Pixels source = PixelsOf(bitmap);
-  if (source.values.empty()) return Bitmap();
+  if (source.values.empty()) return platform::Bitmap();
   const BITMAPINFO info = TopDown32(width, height);
   void* bits = nullptr;
-  Bitmap copy(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  platform::Bitmap copy(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (copy) Stretch(source, static_cast<std::uint32_t*>(bits), width, height);
   return copy;
 }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/win_handles.h"
+#include "platform/handles_win.h"
 
 namespace app {
 
@@ -14,6 +14,6 @@ void DrawBitmap(HDC target, HBITMAP bitmap, int width, int height);
 
 // A copy of the bitmap smoothly stretched to that size, as a 32-bit DIB; none when the bitmap
 // cannot be read.
-Bitmap StretchedCopy(HBITMAP bitmap, int width, int height);
+platform::Bitmap StretchedCopy(HBITMAP bitmap, int width, int height);
 
 }  // namespace app

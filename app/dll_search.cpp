@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "app/test_hooks.h"
-#include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
 #include "platform/system_library_win.h"
 
@@ -36,8 +35,7 @@ void RestrictDllSearchToSystemFolder() {
   if (setDefaultDllDirectories != nullptr) setDefaultDllDirectories(kSearchSystem32Only);
   // Where the call above is missing (XP), an empty DLL directory at least takes the current
   // folder out of the search.
-  const auto setDllDirectory =
-      platform::SystemFunction<platform::system_functions::SetDllDirectoryW>(L"kernel32.dll", "SetDllDirectoryW");
+  const auto setDllDirectory = platform::SystemFunction<platform::system_functions::SetDllDirectoryW>();
   if (setDllDirectory != nullptr) setDllDirectory(L"");
   // Without SetDefaultDllDirectories the installer's own folder still comes first in every search
   // by name, so the DLLs that would be looked for there later are loaded from the system folder

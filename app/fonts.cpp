@@ -15,8 +15,8 @@ constexpr wchar_t kUnicodeCopyright[] = L"\x00A9";
 // Whether the font mapper gave the face that was asked for rather than a stand-in, and that face
 // has a glyph for the text (not every Symbol font has the sign at 0xE3).
 bool DrawsWithFace(HFONT font, const wchar_t* face, const wchar_t* text) {
-  const ScreenDc screen;
-  const Selection selection(screen.get(), font);
+  const platform::ScreenDc screen;
+  const platform::Selection selection(screen.get(), font);
   wchar_t actual[LF_FACESIZE] = {};
   GetTextFaceW(screen.get(), LF_FACESIZE, actual);
   WORD glyph = 0;
@@ -27,7 +27,7 @@ bool DrawsWithFace(HFONT font, const wchar_t* face, const wchar_t* text) {
 
 }  // namespace
 
-Font CreateFontAt(const FontDescription& wanted, int dpi) {
+platform::Font CreateFontAt(const FontDescription& wanted, int dpi) {
   LOGFONTW font = {};
   font.lfHeight = -FontPixelHeight(wanted.hundredthsOfPoint, dpi);
   font.lfWeight = wanted.weight;
@@ -37,11 +37,11 @@ Font CreateFontAt(const FontDescription& wanted, int dpi) {
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
   wcsncpy(font.lfFaceName, wanted.face, LF_FACESIZE - 1);
-  return Font(CreateFontIndirectW(&font));
+  return platform::Font(CreateFontIndirectW(&font));
 }
 
 CopyrightSign CreateCopyrightSign(int dpi) {
-  Font symbol = CreateFontAt(kSymbol, dpi);
+  platform::Font symbol = CreateFontAt(kSymbol, dpi);
   // Another symbol font would draw a different sign at 0xE3, so a stand-in for Symbol is no use.
   if (symbol && DrawsWithFace(symbol.get(), kSymbol.face, kSymbolCopyright)) return {std::move(symbol), kSymbolCopyright};
   return {CreateFontAt(kSignFallback, dpi), kUnicodeCopyright};

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/win_handles.h"
+#include "platform/handles_win.h"
 
 namespace app {
 
@@ -20,12 +20,12 @@ constexpr FontDescription kTahomaBold{L"Tahoma", 825, FW_BOLD, EASTEUROPE_CHARSE
 
 // The font at that DPI. Where the face is missing the font mapper gives a proportional
 // sans-serif face of the same size, weight and character set.
-Font CreateFontAt(const FontDescription& wanted, int dpi);
+platform::Font CreateFontAt(const FontDescription& wanted, int dpi);
 
 // The sign © as the rights line shows it: code 0xE3 of the Symbol font at 9.75 pt, or where
 // the system has no Symbol font with that sign, the Unicode sign in a text face of the same size.
 struct CopyrightSign {
-  Font font;
+  platform::Font font;
   std::wstring glyph;  // what to draw in that font
 };
 CopyrightSign CreateCopyrightSign(int dpi);

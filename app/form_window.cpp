@@ -62,7 +62,7 @@ HWND FindShownFormOfAnotherInstaller() {
 FormClass::FormClass(HINSTANCE instance, platform::Services& services, SessionEnd& sessionEnd)
     : class_(Register(instance)), services_(services), sessionEnd_(sessionEnd) {}
 
-WindowClass FormClass::Register(HINSTANCE instance) {
+platform::WindowClass FormClass::Register(HINSTANCE instance) {
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = FormWindow::WindowProcedure;
@@ -73,7 +73,7 @@ WindowClass FormClass::Register(HINSTANCE instance) {
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = kFormClassName;
-  return WindowClass(instance, RegisterClassExW(&windowClass));
+  return platform::WindowClass(instance, RegisterClassExW(&windowClass));
 }
 
 bool FormClass::IsForm(HWND window) const {
@@ -151,8 +151,8 @@ RECT FormWindow::PixelsOf(const ControlRow& row, const std::vector<ControlRow>& 
 int FormWindow::TextHeight(const Control& control) const {
   const ControlRow& row = control.row;
   if (row.kind != ControlKind::kLabel || row.font == FontRole::kCopyrightSign || row.text.empty()) return 0;
-  const ScreenDc screen;
-  const Selection font(screen.get(), FontFor(row.font));
+  const platform::ScreenDc screen;
+  const platform::Selection font(screen.get(), FontFor(row.font));
   RECT measured = {0, 0, WidthOf(control.pixels), 0};
   DrawTextW(screen.get(), row.text.c_str(), static_cast<int>(row.text.size()), &measured,
             LabelTextFormat(row) | DT_CALCRECT);
@@ -243,7 +243,7 @@ HWND FormWindow::CreateControl(const Control& control) const {
 void FormWindow::LoadArtwork(std::size_t index) {
   const Control& control = controls_[index];
   if (control.row.bitmapId == kNoBitmap) return;
-  Bitmap loaded(static_cast<HBITMAP>(
+  platform::Bitmap loaded(static_cast<HBITMAP>(
       LoadImageW(instance_, MAKEINTRESOURCEW(control.row.bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   if (!loaded || control.row.kind != ControlKind::kImage) {
     bitmaps_[index] = std::move(loaded);
@@ -251,7 +251,7 @@ void FormWindow::LoadArtwork(std::size_t index) {
   }
   // Stretched once: the image draws it, and the labels over it fill themselves from the same pixels.
   bitmaps_[index] = StretchedCopy(loaded.get(), WidthOf(control.pixels), HeightOf(control.pixels));
-  imageBrush_ = Brush(CreatePatternBrush(bitmaps_[index].get()));
+  imageBrush_ = platform::Brush(CreatePatternBrush(bitmaps_[index].get()));
 }
 
 HFONT FormWindow::FontFor(FontRole role) const {
@@ -344,8 +344,8 @@ void FormWindow::CentreTextUnder(int labelId, std::size_t first, std::size_t cou
                                   [&](const Control& candidate) { return candidate.row.id == labelId; });
   const RECT anchor = Get(anchorId).pixels;
   const std::wstring& text = label->row.text;
-  const ScreenDc screen;
-  const Selection font(screen.get(), FontFor(label->row.font));
+  const platform::ScreenDc screen;
+  const platform::Selection font(screen.get(), FontFor(label->row.font));
   const auto widthOf = [&](std::size_t from, std::size_t length) {
     SIZE size{};
     GetTextExtentPoint32W(screen.get(), text.c_str() + from, static_cast<int>(length), &size);
@@ -366,13 +366,14 @@ LRESULT CALLBACK FormWindow::WindowProcedure(HWND window, UINT message, WPARAM w
   if (message == WM_NCCREATE) {
     auto* self = static_cast<FormWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->window_ = Window(window);
+    self->window_ = platform::Window(window);
   }
   auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->window_.Release();
+    // The system is destroying the window now; the owner only lets go of it.
+    static_cast<void>(self->window_.Release());
     return DefWindowProcW(window, message, wParam, lParam);
   }
   // Nothing that a step throws may unwind into the system's code that called this procedure.
@@ -489,7 +490,7 @@ void FormWindow::DrawCopyrightSign(const DRAWITEMSTRUCT& item) const {
   FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
-  const Selection selection(item.hDC, sign_.font.get());
+  const platform::Selection selection(item.hDC, sign_.font.get());
   RECT area = item.rcItem;
   DrawTextW(item.hDC, sign_.glyph.c_str(), static_cast<int>(sign_.glyph.size()), &area,
             DT_CENTER | DT_TOP | DT_NOPREFIX);

@@ -9,7 +9,7 @@
 #include "app/fonts.h"
 #include "app/layout.h"
 #include "app/session_end.h"
-#include "app/win_handles.h"
+#include "platform/handles_win.h"
 #include "platform/services.h"
 
 namespace app {
@@ -37,9 +37,9 @@ class FormClass {
   bool IsForm(HWND window) const;
 
  private:
-  static WindowClass Register(HINSTANCE instance);
+  static platform::WindowClass Register(HINSTANCE instance);
 
-  WindowClass class_;
+  platform::WindowClass class_;
   platform::Services& services_;
   SessionEnd& sessionEnd_;
 };
@@ -128,17 +128,17 @@ class FormWindow {
   SessionEnd& sessionEnd_;
   FormEvents& events_;
   int dpi_ = 0;
-  Font regular_;
-  Font bold_;
+  platform::Font regular_;
+  platform::Font bold_;
   CopyrightSign sign_;
   // Per control, in the order of controls_: a picture box's bitmap as loaded, an image's bitmap
   // already stretched to the control's size.
-  std::vector<Bitmap> bitmaps_;
-  Brush imageBrush_;  // the stretched image as a brush, for the labels that lie over it
+  std::vector<platform::Bitmap> bitmaps_;
+  platform::Brush imageBrush_;  // the stretched image as a brush, for the labels that lie over it
   std::vector<Control> controls_;
   std::vector<HWND> tabOrder_;
   HWND focusWhileInactive_ = nullptr;
-  Window window_;  // last: it goes first, before the fonts and bitmaps that its controls use
+  platform::Window window_;  // last: it goes first, before the fonts and bitmaps that its controls use
 };
 
 }  // namespace app

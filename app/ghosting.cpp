@@ -2,15 +2,13 @@
 
 #include <windows.h>
 
-#include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
 
 namespace app {
 
 void DisableWindowGhosting() {
   // Looked up at run time: the oldest systems the installer starts on may lack it.
-  const auto disableGhosting = platform::SystemFunction<platform::system_functions::DisableProcessWindowsGhosting>(
-      L"user32.dll", "DisableProcessWindowsGhosting");
+  const auto disableGhosting = platform::SystemFunction<platform::system_functions::DisableProcessWindowsGhosting>();
   if (disableGhosting != nullptr) disableGhosting();
 }
 

@@ -16,7 +16,6 @@
 #include "platform/files_win.h"
 #include "platform/running_installer_win.h"
 #include "platform/services_win.h"
-#include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
 #include "platform/taskbar_progress_win.h"
 #include "platform/timing_marks.h"
@@ -37,7 +36,7 @@ void RegisterControlClasses() {
   // Never freed: its window classes serve the program's windows until the process ends.
   const HMODULE commonControls = LoadLibraryW(L"comctl32.dll");
   const auto initCommonControlsEx =
-      platform::FunctionOf<platform::system_functions::InitCommonControlsEx>(commonControls, "InitCommonControlsEx");
+      platform::SystemFunctionIn<platform::system_functions::InitCommonControlsEx>(commonControls);
   if (initCommonControlsEx == nullptr) return;
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES};
   initCommonControlsEx(&classes);

@@ -1,8 +1,8 @@
 #include "app/screen_win.h"
 
 #include "app/twips.h"
-#include "app/win_handles.h"
-#include "platform/system_function_win.h"
+#include "platform/handles_win.h"
+#include "platform/system_functions_win.h"
 
 namespace app {
 
@@ -12,8 +12,7 @@ float ScreenHeightTwips(int dpi) { return PixelsToTwips(GetSystemMetrics(SM_CYSC
 
 int WindowDpi(HWND window) {
   // Windows 10 knows each window's DPI; before it, every window has the system's.
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  const auto getDpiForWindow = platform::SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+  const auto getDpiForWindow = platform::SystemFunction<platform::system_functions::GetDpiForWindow>();
   if (getDpiForWindow != nullptr) {
     const UINT dpi = getDpiForWindow(window);
     if (dpi != 0) return static_cast<int>(dpi);
@@ -22,7 +21,7 @@ int WindowDpi(HWND window) {
 }
 
 int ProcessDpi() {
-  const ScreenDc screen;
+  const platform::ScreenDc screen;
   return GetDeviceCaps(screen.get(), LOGPIXELSY);
 }
 

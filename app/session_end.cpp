@@ -1,6 +1,5 @@
 #include "app/session_end.h"
 
-#include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
 
 namespace app {
@@ -27,8 +26,7 @@ platform::ExitCode ExitCodeOf(RunStage stage) {
 void SessionEnd::BeginInstalling(HWND window) {
   Enter(RunStage::kInstalling);
   // Looked up at run time: Windows XP has no reasons to show.
-  const auto create = platform::SystemFunction<platform::system_functions::ShutdownBlockReasonCreate>(
-      L"user32.dll", "ShutdownBlockReasonCreate");
+  const auto create = platform::SystemFunction<platform::system_functions::ShutdownBlockReasonCreate>();
   if (create == nullptr) return;
   create(window, kBlockReason);
   blockingWindow_ = window;
@@ -47,8 +45,7 @@ void SessionEnd::Enter(RunStage stage) {
 
 void SessionEnd::LiftBlock() {
   if (blockingWindow_ == nullptr) return;
-  const auto destroy = platform::SystemFunction<platform::system_functions::ShutdownBlockReasonDestroy>(
-      L"user32.dll", "ShutdownBlockReasonDestroy");
+  const auto destroy = platform::SystemFunction<platform::system_functions::ShutdownBlockReasonDestroy>();
   if (destroy != nullptr) destroy(blockingWindow_);
   blockingWindow_ = nullptr;
 }

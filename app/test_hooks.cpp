@@ -1,12 +1,11 @@
 #include "app/test_hooks.h"
 
-#include "platform/system_function_win.h"
+#include "platform/system_functions_win.h"
 
 namespace app {
 
-platform::system_functions::SetDefaultDllDirectories TestHooks::LookUpSetDefaultDllDirectories() const {
-  return platform::SystemFunction<platform::system_functions::SetDefaultDllDirectories>(L"kernel32.dll",
-                                                                                      "SetDefaultDllDirectories");
+platform::system_functions::SetDefaultDllDirectories::Pointer TestHooks::LookUpSetDefaultDllDirectories() const {
+  return platform::SystemFunction<platform::system_functions::SetDefaultDllDirectories>();
 }
 
 }  // namespace app

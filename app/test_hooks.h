@@ -16,7 +16,7 @@ class TestHooks {
   // Where the version box is about to come up.
   virtual void AtVersionBox() const {}
   // How the start finds SetDefaultDllDirectories; null where the system lacks it.
-  virtual platform::system_functions::SetDefaultDllDirectories LookUpSetDefaultDllDirectories() const;
+  virtual platform::system_functions::SetDefaultDllDirectories::Pointer LookUpSetDefaultDllDirectories() const;
 };
 
 const TestHooks& InstalledTestHooks();

@@ -12,7 +12,6 @@
 #include "platform/handles_win.h"
 #include "platform/run_error_win.h"
 #include "platform/sha256_win.h"
-#include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
 
 namespace platform {
@@ -169,18 +168,18 @@ void RemoveLeftoverTemporaries(const std::wstring& folder) {
 // The ntdll calls that rename, delete and name a file through a handle: XP SP3 and every later
 // Windows have them, yet a system without them is reported rather than crashed on.
 struct NtFileCalls {
-  system_functions::NtSetInformationFile setInformation;
-  system_functions::NtQueryInformationFile queryInformation;
-  system_functions::RtlNtStatusToDosError win32ErrorOf;
+  system_functions::NtSetInformationFile::Pointer setInformation;
+  system_functions::NtQueryInformationFile::Pointer queryInformation;
+  system_functions::RtlNtStatusToDosError::Pointer win32ErrorOf;
 };
 
-NtFileCalls LookUpNtFileCalls(system_functions::NtSetInformationFile setInformation) {
+NtFileCalls LookUpNtFileCalls(system_functions::NtSetInformationFile::Pointer setInformation) {
   const NtFileCalls calls{
       setInformation != nullptr
           ? setInformation
-          : SystemFunction<system_functions::NtSetInformationFile>(L"ntdll.dll", "NtSetInformationFile"),
-      SystemFunction<system_functions::NtQueryInformationFile>(L"ntdll.dll", "NtQueryInformationFile"),
-      SystemFunction<system_functions::RtlNtStatusToDosError>(L"ntdll.dll", "RtlNtStatusToDosError")};
+          : SystemFunction<system_functions::NtSetInformationFile>(),
+      SystemFunction<system_functions::NtQueryInformationFile>(),
+      SystemFunction<system_functions::RtlNtStatusToDosError>()};
   if (calls.setInformation == nullptr || calls.queryInformation == nullptr || calls.win32ErrorOf == nullptr) {
     ThrowWin32Error(ERROR_PROC_NOT_FOUND);
   }
@@ -198,7 +197,8 @@ std::wstring NameOf(const std::wstring& path) { return path.substr(path.find_las
 class TemporaryFile {
  public:
   // Creates it in the folder under a name that no file there has yet.
-  static TemporaryFile CreateIn(const std::wstring& folder, system_functions::NtSetInformationFile setInformation) {
+  static TemporaryFile CreateIn(const std::wstring& folder,
+                                system_functions::NtSetInformationFile::Pointer setInformation) {
     const NtFileCalls calls = LookUpNtFileCalls(setInformation);
     DWORD unique = GetTickCount() ^ (GetCurrentProcessId() << 16);
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt, ++unique) {
@@ -227,7 +227,7 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   HANDLE handle() const { return file_.get(); }
-  system_functions::RtlNtStatusToDosError win32ErrorOf() const { return calls_.win32ErrorOf; }
+  system_functions::RtlNtStatusToDosError::Pointer win32ErrorOf() const { return calls_.win32ErrorOf; }
 
   // Renames it over the target, named as ntdll names files (NtPathOf); gives the NT status.
   NTSTATUS ReplaceTarget(const std::wstring& ntTarget) {
@@ -283,7 +283,8 @@ FileHandle OpenSource(const std::wstring& source) {
 
 // A temporary file in the target's folder, so that the finished copy can be renamed over the
 // target on the same volume. A folder that the account may not write gives access denied here.
-TemporaryFile CreateTemporaryBeside(const std::wstring& target, system_functions::NtSetInformationFile setInformation) {
+TemporaryFile CreateTemporaryBeside(const std::wstring& target,
+                                    system_functions::NtSetInformationFile::Pointer setInformation) {
   const std::wstring folder = FolderForTemporaries(FolderOf(target));
   RemoveLeftoverTemporaries(folder);
   return TemporaryFile::CreateIn(folder, setInformation);
@@ -387,7 +388,7 @@ std::wstring SpelledAsOnDisk(const std::wstring& target) {
 // A copy staged beside its target (StageCopy), holding its temporary file open until the rename.
 class Win32StagedCopy : public StagedCopy {
  public:
-  Win32StagedCopy(const std::wstring& target, system_functions::NtSetInformationFile setInformation)
+  Win32StagedCopy(const std::wstring& target, system_functions::NtSetInformationFile::Pointer setInformation)
       : target_(target), temporary_(CreateTemporaryBeside(target, setInformation)) {}
 
   const TemporaryFile& temporary() const { return temporary_; }
@@ -418,7 +419,7 @@ class Win32StagedCopy : public StagedCopy {
 
 }  // namespace
 
-DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusToDosError win32ErrorOf) {
+DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusToDosError::Pointer win32ErrorOf) {
   // The probe found the target free of holders and writable: a rename still refused with access
   // denied meets a mapping of the file. A data mapping whose view outlives the handle it was made
   // from does not show as a sharing violation (seen on Wine), yet its file may not be replaced.
@@ -429,7 +430,7 @@ DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusT
   return win32ErrorOf(status);
 }
 
-Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile setInformation)
+Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation)
     : setInformation_(setInformation) {}
 
 // The copy goes into a temporary file beside the target, which the later rename puts in the

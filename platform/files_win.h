@@ -23,7 +23,7 @@ constexpr NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);
 // found the target free of holders: 1224 (in use, 70) for access denied, which there means a
 // mapping of the file; a pending delete, a file that may not be deleted and every other refusal as
 // what they are.
-DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusToDosError win32ErrorOf);
+DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusToDosError::Pointer win32ErrorOf);
 
 // File operations on the real file system. A copy replaces its target atomically and never leaves
 // the target read-only or a temporary file behind.
@@ -31,7 +31,7 @@ class Win32FileSystem : public FileSystem {
  public:
   // The rename and delete through a handle go through NtSetInformationFile; a test may pass a
   // function that stands in for it, nothing otherwise.
-  explicit Win32FileSystem(system_functions::NtSetInformationFile setInformation = nullptr);
+  explicit Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation = nullptr);
 
   std::unique_ptr<StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
                                         const std::optional<FileFingerprint>& expected,
@@ -42,7 +42,7 @@ class Win32FileSystem : public FileSystem {
   void SetAttributesReadOnlyHidden(const std::wstring& path) override;
 
  private:
-  system_functions::NtSetInformationFile setInformation_;
+  system_functions::NtSetInformationFile::Pointer setInformation_;
 };
 
 }  // namespace platform

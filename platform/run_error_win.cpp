@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/handles_win.h"
+
 namespace platform {
 namespace {
 
@@ -66,29 +68,13 @@ constexpr std::array<Win32Mapping, 42> kWin32Mappings{{
     {ERROR_OUTOFMEMORY, error_number::kOutOfMemory},
 }};
 
-// Frees the buffer that FormatMessageW allocates.
-class LocalText {
- public:
-  LocalText() = default;
-  ~LocalText() {
-    if (text_ != nullptr) LocalFree(text_);
-  }
-  LocalText(const LocalText&) = delete;
-  LocalText& operator=(const LocalText&) = delete;
-
-  wchar_t** out() { return &text_; }
-  const wchar_t* get() const { return text_; }
-
- private:
-  wchar_t* text_ = nullptr;
-};
-
 // The system's text for the code, without the line break that FormatMessage appends.
 std::wstring SystemMessage(std::uint32_t code) {
-  LocalText text;
+  wchar_t* allocated = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-      reinterpret_cast<wchar_t*>(text.out()), 0, nullptr);
+      reinterpret_cast<wchar_t*>(&allocated), 0, nullptr);
+  const LocalMemory text(allocated);
   std::wstring message(text.get() != nullptr ? text.get() : L"", length);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
     message.pop_back();

@@ -1,12 +1,12 @@
 // Holds the types in platform/system_functions_win.h to the SDK's declarations of the functions, at
 // compile time only: nothing here runs. Most functions are newer than the Windows version that the
-// rest of the program is compiled for, so their declarations are taken from the Windows 8 headers.
+// rest of the program is compiled for, so their declarations are taken from the Windows 10 headers.
 #undef _WIN32_WINNT
 #undef WINVER
 #undef NTDDI_VERSION
-#define _WIN32_WINNT 0x0602
-#define WINVER 0x0602
-#define NTDDI_VERSION 0x06020000
+#define _WIN32_WINNT 0x0A00
+#define WINVER 0x0A00
+#define NTDDI_VERSION 0x0A000000
 
 #include "platform/system_functions_win.h"
 
@@ -14,16 +14,10 @@
 
 namespace platform::system_functions {
 
-static_assert(std::is_same_v<DisableProcessWindowsGhosting, decltype(&::DisableProcessWindowsGhosting)>);
-static_assert(std::is_same_v<ShutdownBlockReasonCreate, decltype(&::ShutdownBlockReasonCreate)>);
-static_assert(std::is_same_v<ShutdownBlockReasonDestroy, decltype(&::ShutdownBlockReasonDestroy)>);
-static_assert(std::is_same_v<SetDefaultDllDirectories, decltype(&::SetDefaultDllDirectories)>);
-static_assert(std::is_same_v<SetDllDirectoryW, decltype(&::SetDllDirectoryW)>);
-static_assert(std::is_same_v<InitCommonControlsEx, decltype(&::InitCommonControlsEx)>);
-static_assert(std::is_same_v<CoInitializeEx, decltype(&::CoInitializeEx)>);
-static_assert(std::is_same_v<CoCreateInstance, decltype(&::CoCreateInstance)>);
-static_assert(std::is_same_v<NtSetInformationFile, decltype(&::NtSetInformationFile)>);
-static_assert(std::is_same_v<NtQueryInformationFile, decltype(&::NtQueryInformationFile)>);
-static_assert(std::is_same_v<RtlNtStatusToDosError, decltype(&::RtlNtStatusToDosError)>);
+#define PLATFORM_CHECK_SYSTEM_FUNCTION(name, library, pointer)          \
+  static_assert(std::is_same_v<name::Pointer, decltype(&::name)>,       \
+                #name " is called through a type other than the one the SDK declares");
+PLATFORM_SYSTEM_FUNCTIONS(PLATFORM_CHECK_SYSTEM_FUNCTION)
+#undef PLATFORM_CHECK_SYSTEM_FUNCTION
 
 }  // namespace platform::system_functions

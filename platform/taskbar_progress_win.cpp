@@ -1,6 +1,5 @@
 #include "platform/taskbar_progress_win.h"
 
-#include "platform/system_function_win.h"
 #include "platform/system_functions_win.h"
 #include "platform/system_library_win.h"
 
@@ -16,8 +15,8 @@ constexpr IID kTaskbarList3 = {0xea1afb91, 0x9e28, 0x4b86, {0x90, 0xe9, 0x9e, 0x
 // without it. The thread's COM stays initialised until the process ends, as the object's life asks.
 ITaskbarList3* MakeTaskbarList() {
   const HMODULE ole = LoadFromSystemFolder(L"ole32.dll");
-  const auto initialize = FunctionOf<system_functions::CoInitializeEx>(ole, "CoInitializeEx");
-  const auto create = FunctionOf<system_functions::CoCreateInstance>(ole, "CoCreateInstance");
+  const auto initialize = SystemFunctionIn<system_functions::CoInitializeEx>(ole);
+  const auto create = SystemFunctionIn<system_functions::CoCreateInstance>(ole);
   if (initialize == nullptr || create == nullptr || FAILED(initialize(nullptr, COINIT_APARTMENTTHREADED))) {
     return nullptr;
   }

@@ -15,8 +15,8 @@ InstallerProcess InstallerProcess::Start(const std::wstring& exePath, const std:
                       &startup, &started)) {
     throw std::runtime_error("CreateProcessW failed with " + std::to_string(GetLastError()));
   }
-  KernelObject thread(started.hThread);  // only the process is watched
-  return InstallerProcess(KernelObject(started.hProcess), started.dwProcessId);
+  platform::KernelObject thread(started.hThread);  // only the process is watched
+  return InstallerProcess(platform::KernelObject(started.hProcess), started.dwProcessId);
 }
 
 InstallerProcess::~InstallerProcess() {

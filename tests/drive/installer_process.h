@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 
 namespace ui_test {
 
@@ -32,9 +32,9 @@ class InstallerProcess {
   std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout) const;
 
  private:
-  InstallerProcess(KernelObject process, DWORD id) : process_(std::move(process)), id_(id) {}
+  InstallerProcess(platform::KernelObject process, DWORD id) : process_(std::move(process)), id_(id) {}
 
-  KernelObject process_;
+  platform::KernelObject process_;
   DWORD id_;
 };
 

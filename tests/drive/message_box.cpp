@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 #include "tests/drive/windows.h"
 
 namespace ui_test {
@@ -32,8 +32,8 @@ class Canvas {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    dc_ = MemoryDc(CreateCompatibleDC(compatibleWith));
-    bitmap_ = Bitmap(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    dc_ = platform::MemoryDc(CreateCompatibleDC(compatibleWith));
+    bitmap_ = platform::Bitmap(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
     previous_ = SelectObject(dc_.get(), bitmap_.get());
   }
   ~Canvas() { SelectObject(dc_.get(), previous_); }
@@ -49,8 +49,8 @@ class Canvas {
 
  private:
   int width_, height_;
-  MemoryDc dc_;
-  Bitmap bitmap_;
+  platform::MemoryDc dc_;
+  platform::Bitmap bitmap_;
   void* bits_ = nullptr;
   HGDIOBJ previous_ = nullptr;
 };
@@ -63,7 +63,7 @@ RECT ScreenRectOfClient(HWND window) {
 }
 
 Pixels CaptureScreen(const RECT& area) {
-  ScreenDc screen;
+  platform::ScreenDc screen;
   Canvas canvas(screen.get(), area.right - area.left, area.bottom - area.top);
   BitBlt(canvas.dc(), 0, 0, area.right - area.left, area.bottom - area.top, screen.get(), area.left, area.top,
          SRCCOPY);
@@ -73,7 +73,7 @@ Pixels CaptureScreen(const RECT& area) {
 // A system icon drawn by this process as a static icon control draws it: stretched to the
 // control's size over its background.
 Pixels DrawReference(LPCWSTR iconId, const Pixels& like) {
-  ScreenDc screen;
+  platform::ScreenDc screen;
   Canvas canvas(screen.get(), like.width, like.height);
   const std::uint32_t background = like.data.front();  // a corner: both icons leave it transparent
   const HBRUSH brush = CreateSolidBrush(RGB((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF));

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 
 // Looking at and working another process's windows, as a user or an automation tool would.
 namespace ui_test {
@@ -112,8 +112,8 @@ class ForeignWindow {
  private:
   static DWORD WINAPI Serve(void* self);
 
-  KernelObject created_;  // set once window_ is made, or failed to be
-  KernelObject thread_;
+  platform::KernelObject created_;  // set once window_ is made, or failed to be
+  platform::KernelObject thread_;
   HWND window_ = nullptr;
 };
 

@@ -25,7 +25,7 @@ bool HoldsTemporaryFileOfSize(const std::wstring& folder, ULONGLONG size) {
 }  // namespace
 
 void BusyInstallerTest::StartBusyInstallation() {
-  held_ = FileHandle(CreateFileW(host_->HostFile(kHeldHostFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  held_ = platform::FileHandle(CreateFileW(host_->HostFile(kHeldHostFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                  0, nullptr));
   ASSERT_TRUE(held_) << "cannot hold the host's file";
   ASSERT_NO_FATAL_FAILURE(Launch());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/ui/installer_test.h"
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 
 namespace ui_test {
 
@@ -47,7 +47,7 @@ class BusyInstallerTest : public InstallerTest {
   // The held file let go: the completion window comes and waits alone; nullptr if it never came.
   HWND LetGoAndAwaitCompletion();
 
-  FileHandle held_;
+  platform::FileHandle held_;
   POINT exitButton_{};
 };
 

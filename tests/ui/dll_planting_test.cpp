@@ -8,7 +8,7 @@
 
 #include "platform/services.h"
 #include "tests/ui/installer_test.h"
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 
 namespace ui_test {
 namespace {
@@ -60,14 +60,14 @@ class BareProviderImagePath {
   BareProviderImagePath() {
     HKEY opened = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAesProviderType, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return;
-    const RegistryKey providerType(opened);
+    const platform::RegistryKey providerType(opened);
     DWORD type = 0;
     const std::wstring provider = ReadText(providerType.get(), L"Name", type);
     if (provider.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kProviders + provider).c_str(), 0,
                                           KEY_QUERY_VALUE | KEY_SET_VALUE, &opened) != ERROR_SUCCESS) {
       return;
     }
-    key_ = RegistryKey(opened);
+    key_ = platform::RegistryKey(opened);
     original_ = ReadText(key_.get(), kImagePath, originalType_);
     set_ = !original_.empty() && Write(REG_SZ, L"rsaenh.dll");
   }
@@ -88,7 +88,7 @@ class BareProviderImagePath {
            ERROR_SUCCESS;
   }
 
-  RegistryKey key_;
+  platform::RegistryKey key_;
   std::wstring original_;
   DWORD originalType_ = REG_SZ;
   bool set_ = false;

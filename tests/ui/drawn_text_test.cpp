@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/win_handles.h"
+#include "platform/handles_win.h"
 #include "tests/ui/installer_test.h"
 #include "tests/ui/screen_dpi.h"
 #include "tests/support/narrow.h"
@@ -92,9 +92,9 @@ RECT TextRoom(const DrawnText& drawn, int dpi) {
 
 // Where the text's lines lie: measured at the control's width, placed as the alignment places them.
 RECT Measure(const DrawnText& drawn, int dpi) {
-  const ScreenDc screen;
+  const platform::ScreenDc screen;
   const platform::Font font = MakeFont(dpi, drawn.bold ? FW_BOLD : FW_NORMAL);
-  const app::Selection selection(screen.get(), font.get());
+  const platform::Selection selection(screen.get(), font.get());
   const RECT room = TextRoom(drawn, dpi);
   RECT measured = {0, 0, room.right - room.left, 0};
   DrawTextW(screen.get(), drawn.text.c_str(), -1, &measured, drawn.format | DT_CALCRECT);
@@ -165,13 +165,13 @@ void ExpectWholeAndApart(HWND window, int dpi) {
 using Pixels = std::vector<std::uint32_t>;
 
 Pixels Capture(HDC source, int left, int top, int width, int height) {
-  const ScreenDc screen;
+  const platform::ScreenDc screen;
   const platform::MemoryDc memory(CreateCompatibleDC(screen.get()));
   BITMAPINFO info = {};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   const platform::Bitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  const app::Selection selection(memory.get(), bitmap.get());
+  const platform::Selection selection(memory.get(), bitmap.get());
   BitBlt(memory.get(), 0, 0, width, height, source, left, top, SRCCOPY);
   GdiFlush();
   const auto* first = static_cast<const std::uint32_t*>(bits);
@@ -179,16 +179,16 @@ Pixels Capture(HDC source, int left, int top, int width, int height) {
 }
 
 Pixels DrawnAlike(const DrawnText& drawn, int dpi, int weight) {
-  const ScreenDc screen;
+  const platform::ScreenDc screen;
   const int width = drawn.control.right - drawn.control.left;
   const int height = drawn.control.bottom - drawn.control.top;
   const platform::MemoryDc memory(CreateCompatibleDC(screen.get()));
   const platform::Bitmap bitmap(CreateCompatibleBitmap(screen.get(), width, height));
-  const app::Selection selectBitmap(memory.get(), bitmap.get());
+  const platform::Selection selectBitmap(memory.get(), bitmap.get());
   RECT area{0, 0, width, height};
   FillRect(memory.get(), &area, GetSysColorBrush(COLOR_BTNFACE));
   const platform::Font font = MakeFont(dpi, weight);
-  const app::Selection selectFont(memory.get(), font.get());
+  const platform::Selection selectFont(memory.get(), font.get());
   SetBkMode(memory.get(), TRANSPARENT);
   SetTextColor(memory.get(), GetSysColor(COLOR_BTNTEXT));
   DrawTextW(memory.get(), drawn.text.c_str(), -1, &area, drawn.format);
@@ -210,9 +210,9 @@ std::size_t DifferentPixels(const Pixels& a, const Pixels& b) {
 }
 
 int RealisedWeight(int dpi, int weight) {
-  const ScreenDc screen;
+  const platform::ScreenDc screen;
   const platform::Font font = MakeFont(dpi, weight);
-  const app::Selection selection(screen.get(), font.get());
+  const platform::Selection selection(screen.get(), font.get());
   TEXTMETRICW metrics = {};
   GetTextMetricsW(screen.get(), &metrics);
   return metrics.tmWeight;
@@ -224,7 +224,7 @@ int CALLBACK NoteFamilyFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM 
 }
 
 bool TahomaPresent() {
-  const ScreenDc screen;
+  const platform::ScreenDc screen;
   LOGFONTW wanted = {};
   wanted.lfCharSet = DEFAULT_CHARSET;
   wcscpy(wanted.lfFaceName, L"Tahoma");
@@ -278,7 +278,7 @@ TEST_P(DrawnTextTest, HeadingIsBold) {
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == welcome_.window; }));
   RedrawWindow(welcome_.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   const RECT onScreen = OuterRect(heading);
-  const ScreenDc screen;
+  const platform::ScreenDc screen;
   const auto capture = [&] {
     return Capture(screen.get(), onScreen.left, onScreen.top, onScreen.right - onScreen.left,
                    onScreen.bottom - onScreen.top);

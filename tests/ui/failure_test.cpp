@@ -4,7 +4,7 @@
 
 #include "platform/services.h"
 #include "tests/ui/installer_test.h"
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 
 namespace ui_test {
 namespace {
@@ -78,13 +78,13 @@ class FailureTest : public InstallerTest, public ::testing::WithParamInterface<F
     if (failure.missingMediaFile) DeleteFileW(host_->MediaFile(failure.missingMediaFile).c_str());
     if (failure.programsFolderMissing) std::filesystem::remove_all(host_->ProgramsFolder());
     if (failure.heldHostFile) {
-      held_ = FileHandle(CreateFileW(host_->HostFile(failure.heldHostFile).c_str(), GENERIC_READ, 0, nullptr,
+      held_ = platform::FileHandle(CreateFileW(host_->HostFile(failure.heldHostFile).c_str(), GENERIC_READ, 0, nullptr,
                                      OPEN_EXISTING, 0, nullptr));
       ASSERT_TRUE(held_) << "cannot hold the host's file";
     }
   }
 
-  FileHandle held_;
+  platform::FileHandle held_;
 };
 
 TEST_P(FailureTest, ShowsItsMessageOverTheWelcomeWindowAndEnds) {

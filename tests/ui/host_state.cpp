@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 
 namespace ui_test {
 namespace {
@@ -47,7 +47,7 @@ void WriteText(const wchar_t* key, const wchar_t* name, const std::optional<std:
       ERROR_SUCCESS) {
     throw std::runtime_error("cannot create the host's registry key");
   }
-  const RegistryKey owned(opened);
+  const platform::RegistryKey owned(opened);
   // Stored as the host stores it: REG_SZ with its terminating NUL counted.
   const auto bytes = static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t));
   if (RegSetValueExW(owned.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()), bytes) !=
@@ -62,7 +62,7 @@ void RemoveVendorKey() {
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSoftwareKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &software) != ERROR_SUCCESS) {
     return;
   }
-  const RegistryKey owned(software);
+  const platform::RegistryKey owned(software);
   SHDeleteKeyW(owned.get(), kVendorName);
 }
 

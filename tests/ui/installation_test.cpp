@@ -4,7 +4,7 @@
 
 #include "platform/services.h"
 #include "tests/ui/installer_test.h"
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 #include "tests/ui/wine_log.h"
 
 namespace ui_test {
@@ -148,9 +148,9 @@ TEST_P(TaskbarTest, ButtonShowsTheBytesReadThenTheOutcome) {
                                 L"dll\\merako.chm"}) {
     planBytes += HostState::MediaContent(source).size();
   }
-  FileHandle holder;
+  platform::FileHandle holder;
   if (held) {
-    holder = FileHandle(
+    holder = platform::FileHandle(
         CreateFileW(host_->HostFile(L"MediaText.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder) << "cannot hold the host's file";
   }

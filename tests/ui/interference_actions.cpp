@@ -174,7 +174,7 @@ void Interference::EndTheSession(Moment moment) {
     pendingSessionEnd_ =
         std::make_unique<PendingSessionEnd>(PendingSessionEnd{run_.process->id(), SessionEndAnswer::kNoAnswer});
     pendingSessionEndThread_ =
-        KernelObject(CreateThread(nullptr, 0, AskToEndSession, pendingSessionEnd_.get(), 0, nullptr));
+        platform::KernelObject(CreateThread(nullptr, 0, AskToEndSession, pendingSessionEnd_.get(), 0, nullptr));
     run_.seen.sessionEndedAt = moment;
     return;
   }
@@ -220,7 +220,7 @@ void Interference::TamperWithTemporary(bool remove) {
         return;
       }
     } else {
-      const FileHandle file(CreateFileW(run_.heldTemporary.c_str(), GENERIC_WRITE,
+      const platform::FileHandle file(CreateFileW(run_.heldTemporary.c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         0, nullptr));
       DWORD written = 0;

@@ -13,7 +13,7 @@
 #include "tests/drive/windows.h"
 #include "tests/ui/interference_judge.h"
 #include "tests/ui/interference_world.h"
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 
 // What the driver of a hunted run and the other programs of its schedule share, and what those
 // programs do to the run.
@@ -93,7 +93,7 @@ class Interference {
   std::vector<Moment> fired_;
   // The end of the session asked while the copy held the installer's thread, and the thread that asks.
   std::unique_ptr<PendingSessionEnd> pendingSessionEnd_;
-  ui_test::KernelObject pendingSessionEndThread_;
+  platform::KernelObject pendingSessionEndThread_;
 };
 
 }  // namespace interference

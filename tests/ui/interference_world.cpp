@@ -8,9 +8,9 @@ namespace interference {
 namespace {
 
 namespace fs = std::filesystem;
-using ui_test::FileHandle;
+using platform::FileHandle;
 using ui_test::HostState;
-using ui_test::KernelObject;
+using platform::KernelObject;
 using ui_test::kMainPath;
 using ui_test::ReadWholeFile;
 
@@ -55,12 +55,12 @@ std::vector<std::wstring> TemporaryNamesIn(const std::wstring& folder) {
 
 TargetHolder::TargetHolder(const std::wstring& path, bool mapped) {
   if (!mapped) {
-    file_ = FileHandle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    file_ = platform::FileHandle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     return;
   }
-  const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const platform::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, 0, nullptr));
-  mapping_ = KernelObject(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  mapping_ = platform::KernelObject(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
   if (mapping_) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0);
 }
 

@@ -9,7 +9,7 @@
 #include "tests/ui/host_state.h"
 #include "tests/ui/interference_judge.h"
 #include "tests/ui/interference_run.h"
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 
 // The world that a hunted run starts from and leaves: the host, the media, the program that holds a
 // target, and the installer's temporary files.
@@ -39,8 +39,8 @@ class TargetHolder {
   void LetGo();
 
  private:
-  ui_test::FileHandle file_;
-  ui_test::KernelObject mapping_;
+  platform::FileHandle file_;
+  platform::KernelObject mapping_;
   void* view_ = nullptr;
 };
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 
 namespace ui_test {
 namespace {
@@ -11,11 +11,11 @@ constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
 constexpr wchar_t kDpiValue[] = L"LogPixels";
 
 // An invalid key when it cannot be opened.
-RegistryKey OpenDesktopKey() {
+platform::RegistryKey OpenDesktopKey() {
   HKEY opened = nullptr;
   RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &opened,
                   nullptr);
-  return RegistryKey(opened);
+  return platform::RegistryKey(opened);
 }
 
 std::optional<DWORD> ReadDpi(HKEY desktop) {
@@ -37,7 +37,7 @@ bool WriteDpi(HKEY desktop, DWORD dpi) {
 }  // namespace
 
 int SessionDpi() {
-  const ScreenDc screen;
+  const platform::ScreenDc screen;
   return GetDeviceCaps(screen.get(), LOGPIXELSX);
 }
 
@@ -47,7 +47,7 @@ bool RunsUnderWine() {
 }
 
 ScreenDpiSetting::ScreenDpiSetting(int dpi) {
-  const RegistryKey desktop = OpenDesktopKey();
+  const platform::RegistryKey desktop = OpenDesktopKey();
   if (!desktop) throw std::runtime_error("cannot open the desktop settings");
   earlier_ = ReadDpi(desktop.get());
   if (!WriteDpi(desktop.get(), static_cast<DWORD>(dpi))) throw std::runtime_error("cannot set the screen DPI");
@@ -55,7 +55,7 @@ ScreenDpiSetting::ScreenDpiSetting(int dpi) {
 
 // Quietly does what it can: a destructor that threw would end the whole run.
 ScreenDpiSetting::~ScreenDpiSetting() {
-  const RegistryKey desktop = OpenDesktopKey();
+  const platform::RegistryKey desktop = OpenDesktopKey();
   if (!desktop) return;
   if (earlier_) {
     WriteDpi(desktop.get(), *earlier_);

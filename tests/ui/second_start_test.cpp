@@ -8,7 +8,7 @@
 #include "platform/services.h"
 #include "tests/ui/busy_installer_test.h"
 #include "tests/ui/hooks/test_events.h"
-#include "tests/ui/unique_handle.h"
+#include "platform/handles_win.h"
 
 namespace ui_test {
 namespace {
@@ -123,7 +123,7 @@ class RunningInstallerMarkTest : public InstallerTest {};
 // Another logon session cannot be made under Wine. Its installer holds the machine's mark but has
 // not marked this session, as the test program does here.
 TEST_F(RunningInstallerMarkTest, StartWhileAnotherSessionInstallsSaysSoAndChangesNothing) {
-  const KernelObject mark(CreateMutexW(nullptr, TRUE, kMachineMark));
+  const platform::KernelObject mark(CreateMutexW(nullptr, TRUE, kMachineMark));
   ASSERT_TRUE(mark && GetLastError() != ERROR_ALREADY_EXISTS) << "cannot take the mark for the other session";
   host_->Register(HostValues{});
   installer_.emplace(InstallerProcess::Start(host_->installerCopy()));
@@ -156,8 +156,8 @@ TEST_F(RunningInstallerMarkTest, StartWhileAnotherSessionInstallsSaysSoAndChange
 // gone. No installer runs in another session, so the second takes the mark and runs.
 TEST_F(RunningInstallerMarkTest, SecondStartBesideAnEndingFirstTakesTheMarkAndRuns) {
   ASSERT_NO_FATAL_FAILURE(Launch());
-  const KernelObject machineMarkSeen(CreateEventW(nullptr, TRUE, FALSE, test_events::kMachineMarkSeen));
-  const KernelObject goOn(CreateEventW(nullptr, TRUE, FALSE, test_events::kGoOn));
+  const platform::KernelObject machineMarkSeen(CreateEventW(nullptr, TRUE, FALSE, test_events::kMachineMarkSeen));
+  const platform::KernelObject goOn(CreateEventW(nullptr, TRUE, FALSE, test_events::kGoOn));
   ASSERT_TRUE(machineMarkSeen && goOn);
   InstallerProcess second = InstallerProcess::Start(BesideInstaller(L"installer_pausing_between_mark_looks.exe"));
   ASSERT_EQ(WaitForSingleObject(machineMarkSeen.get(), static_cast<DWORD>(kPatience.count())), WAIT_OBJECT_0)
@@ -175,7 +175,7 @@ TEST_F(RunningInstallerMarkTest, SecondStartBesideAnEndingFirstTakesTheMarkAndRu
 // being); the next start takes it and runs.
 TEST_F(RunningInstallerMarkTest, MarkOfAKilledInstallerIsFree) {
   ASSERT_NO_FATAL_FAILURE(Launch());
-  const KernelObject mark(OpenMutexW(SYNCHRONIZE, FALSE, kMachineMark));
+  const platform::KernelObject mark(OpenMutexW(SYNCHRONIZE, FALSE, kMachineMark));
   ASSERT_TRUE(mark) << "the running installer holds no mark";
   installer_->Kill();
   ASSERT_NO_FATAL_FAILURE(Launch());

@@ -14,7 +14,7 @@
 #include "platform/handles_win.h"
 #include "platform/run_error.h"
 #include "platform/run_error_win.h"
-#include "platform/system_function_win.h"
+#include "platform/system_functions_win.h"
 #include "platform/sha256_win.h"
 #include "tests/support/file_system_contract.h"
 #include "tests/win32/file_holders.h"
@@ -42,21 +42,6 @@ void SetAttributes(const std::wstring& path, DWORD attributes) {
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
   ASSERT_EQ(AttributesOf(path) & kVisibleAttributes, attributes);
 }
-
-class LoadedModule {
- public:
-  explicit LoadedModule(HMODULE module) : module_(module) {}
-  ~LoadedModule() {
-    if (module_ != nullptr) FreeLibrary(module_);
-  }
-  LoadedModule(const LoadedModule&) = delete;
-  LoadedModule& operator=(const LoadedModule&) = delete;
-
-  bool loaded() const { return module_ != nullptr; }
-
- private:
-  HMODULE module_;
-};
 
 class FilesTest : public ::testing::Test {
  protected:
@@ -195,8 +180,8 @@ TEST_F(FilesTest, TargetLoadedAsAProgramsModuleIsInUse) {
   ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
   ASSERT_TRUE(CopyFileW(self, target().c_str(), FALSE));
   const std::string module = ReadFileBytes(target());
-  const LoadedModule loaded(LoadLibraryExW(target().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
-  ASSERT_TRUE(loaded.loaded());
+  const platform::Library loaded(LoadLibraryExW(target().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+  ASSERT_TRUE(loaded);
   const auto error = Copy(source(), target());
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, 70);
@@ -454,8 +439,7 @@ TEST_F(FilesTest, CopyRemovesTheInstallersLeftoverTemporaryFilesAndNothingElse) 
 // becomes a Win32 code: the translation gives access denied alike for a mapping of the target, a
 // pending delete and a file that may not be deleted, and only the mapping means that the host runs.
 TEST(RefusedReplace, OnlyAccessDeniedAfterAFreeProbeIsTheRunningApplication) {
-  const auto win32ErrorOf = platform::SystemFunction<platform::system_functions::RtlNtStatusToDosError>(
-      L"ntdll.dll", "RtlNtStatusToDosError");
+  const auto win32ErrorOf = platform::SystemFunction<platform::system_functions::RtlNtStatusToDosError>();
   ASSERT_NE(win32ErrorOf, nullptr);
   struct Row {
     const char* label;
@@ -485,8 +469,7 @@ TEST(RefusedReplace, OnlyAccessDeniedAfterAFreeProbeIsTheRunningApplication) {
 // place, yet the call reports a failure.
 NTSTATUS NTAPI RenameThatReportsAFailure(HANDLE file, PIO_STATUS_BLOCK status, PVOID information, ULONG length,
                                          FILE_INFORMATION_CLASS kind) {
-  static const auto real = platform::SystemFunction<platform::system_functions::NtSetInformationFile>(
-      L"ntdll.dll", "NtSetInformationFile");
+  static const auto real = platform::SystemFunction<platform::system_functions::NtSetInformationFile>();
   const NTSTATUS result = real(file, status, information, length, kind);
   constexpr NTSTATUS kUnexpectedNetworkError = static_cast<NTSTATUS>(0xC00000C4);
   return kind == FileRenameInformation && result >= 0 ? kUnexpectedNetworkError : result;

@@ -46,14 +46,14 @@ const wchar_t* const kLibraries[] = {L"MainTextEN.dll", L"MediaText.dll", L"Capt
 // Stores a string the way the 32-bit host does: REG_SZ counting its terminating NUL, in the 32-bit
 // view of the registry.
 void SetHostString(const wchar_t* key, const wchar_t* name, const std::wstring& text) {
-  HKEY opened = nullptr;
+  HKEY created = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
-                            &opened, nullptr),
+                            &created, nullptr),
             ERROR_SUCCESS);
-  const LONG result = RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(opened);
-  ASSERT_EQ(result, ERROR_SUCCESS);
+  const platform::RegistryKey opened(created);
+  ASSERT_EQ(RegSetValueExW(opened.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
 }
 
 // The installation over the real registry, files and code page; only the message boxes, the end

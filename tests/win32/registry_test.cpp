@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles_win.h"
 #include "platform/services_win.h"
 #include "registry/regedit.h"
 #include "registry/registry_api_win.h"
@@ -29,33 +30,29 @@ std::string DwordBytes(std::uint32_t number) { return std::string(reinterpret_ca
 class TestKey {
  public:
   TestKey(HKEY parent, const wchar_t* path, REGSAM view = KEY_WOW64_32KEY) {
-    if (RegCreateKeyExW(parent, path, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key_, nullptr) !=
+    HKEY created = nullptr;
+    if (RegCreateKeyExW(parent, path, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &created, nullptr) ==
         ERROR_SUCCESS) {
-      key_ = nullptr;
+      key_ = platform::RegistryKey(created);
     }
   }
-  ~TestKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  TestKey(const TestKey&) = delete;
-  TestKey& operator=(const TestKey&) = delete;
 
-  HKEY get() const { return key_; }
+  HKEY get() const { return key_.get(); }
 
   // Stores exactly these bytes. The character after them is never a NUL, so that the registry
   // cannot quietly add a terminating NUL to a string stored without one.
   void SetRaw(const std::wstring& name, DWORD type, const std::string& bytes) const {
     const std::string padded = bytes + "XX";
-    ASSERT_EQ(RegSetValueExW(key_, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(padded.data()),
+    ASSERT_EQ(RegSetValueExW(get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(padded.data()),
                              static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);
     DWORD stored = 0;
-    ASSERT_EQ(RegQueryValueExW(key_, name.c_str(), nullptr, nullptr, nullptr, &stored), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExW(get(), name.c_str(), nullptr, nullptr, nullptr, &stored), ERROR_SUCCESS);
     ASSERT_EQ(stored, bytes.size()) << "the registry changed the stored size";
   }
 
  private:
-  HKEY key_ = nullptr;
+  platform::RegistryKey key_;
 };
 
 class RegistryTest : public ::testing::Test {

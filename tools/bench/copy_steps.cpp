@@ -81,8 +81,7 @@ void HashOnly(const Pair& pair) {
 void LeftoverSearch(const Pair& pair) {
   WIN32_FIND_DATAW entry;
   const std::wstring pattern = FolderOf(pair.target) + L"\\~merako8-cestina-*.tmp";
-  const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  const platform::FindHandle search(FindFirstFileW(pattern.c_str(), &entry));
 }
 
 void TargetProbe(const Pair& pair) {
@@ -90,8 +89,7 @@ void TargetProbe(const Pair& pair) {
   const platform::FileHandle probe(CreateFileW(pair.target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                                                OPEN_EXISTING, 0, nullptr));
   WIN32_FIND_DATAW entry;
-  const HANDLE found = FindFirstFileW(pair.target.c_str(), &entry);
-  if (found != INVALID_HANDLE_VALUE) FindClose(found);
+  const platform::FindHandle found(FindFirstFileW(pair.target.c_str(), &entry));
   GetFullPathNameW(pair.target.c_str(), 0, nullptr, nullptr);
 }
 

@@ -27,6 +27,8 @@
 #include <stdlib.h>
 
 #include "bench/verified_copy.h"
+#include "platform/handles_win.h"
+#include "platform/system_functions_win.h"
 #include "platform/timing_marks.h"
 
 namespace {
@@ -126,15 +128,16 @@ bool CopyFiles() {
   const DWORD pairs = static_cast<DWORD>(g_copyArguments / 2);
   DWORD count = system.dwNumberOfProcessors < pairs ? system.dwNumberOfProcessors : pairs;
   if (count > MAXIMUM_WAIT_OBJECTS) count = MAXIMUM_WAIT_OBJECTS;
-  HANDLE threads[MAXIMUM_WAIT_OBJECTS];
+  HANDLE threads[MAXIMUM_WAIT_OBJECTS];  // as WaitForMultipleObjects takes them
+  platform::KernelObject owned[MAXIMUM_WAIT_OBJECTS];
   DWORD started = 0;
   for (; started < count; ++started) {
     threads[started] = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, CopyPairs, nullptr, 0, nullptr));
     if (threads[started] == nullptr) break;
+    owned[started] = platform::KernelObject(threads[started]);
   }
   if (started == 0) return false;
   WaitForMultipleObjects(started, threads, TRUE, INFINITE);
-  for (DWORD i = 0; i < started; ++i) CloseHandle(threads[i]);
   platform::TimingMark("files copied");
   return g_failed == 0;
 }
@@ -192,9 +195,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 #ifdef MINIMAL_WITH_COMMON_CONTROLS
 void LoadCommonControls() {
   const HMODULE commonControls = LoadLibraryW(L"comctl32.dll");
-  using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-  const auto initCommonControlsEx = reinterpret_cast<InitCommonControlsExFunction>(
-      reinterpret_cast<void (*)()>(GetProcAddress(commonControls, "InitCommonControlsEx")));
+  const auto initCommonControlsEx =
+      platform::SystemFunctionIn<platform::system_functions::InitCommonControlsEx>(commonControls);
   if (initCommonControlsEx == nullptr) return;
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES};
   initCommonControlsEx(&classes);

@@ -4,7 +4,7 @@ The release check passes an import only when it is listed here with a release th
 has. An import missing from the table fails until someone looks up the release that introduced it
 (the function's "Minimum supported client" in the Win32 documentation) and adds it. A function of a
 later release fails even when listed: the XP loader refuses to start a program that imports a
-function its DLL lacks, so such a function is looked up at run time instead (platform/system_function_win.h).
+function its DLL lacks, so such a function is looked up at run time instead (platform/system_functions_win.h).
 
 "Windows 2000" marks a function that Windows 2000 already had, most of them since Windows NT 3.1 or
 4.0: the documentation names no release older than Windows 2000, and no older one matters here.

@@ -6,7 +6,7 @@ namespace {
 
 class WithoutDefaultDllDirectories : public app::TestHooks {
  public:
-  platform::system_functions::SetDefaultDllDirectories LookUpSetDefaultDllDirectories() const override {
+  platform::system_functions::SetDefaultDllDirectories::Pointer LookUpSetDefaultDllDirectories() const override {
     return nullptr;
   }
 };
