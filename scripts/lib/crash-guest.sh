@@ -19,13 +19,15 @@ HOST=/host
 PROGRAMS="$HOST/Merako 8/programs"
 CRASH_DISK=""  # the loop device over the host's part of the job's disk (crash_job)
 MEDIA=/media/cd
-# The set 810's plan in the installer's order: each target in the programs folder, with its source
-# on the CD.
-PLAN=(maintexten.dll:dll/810/MainTextEN.dll MediaText.dll:dll/810/MediaText.dll
-      CaptionTextEn.dll:dll/810/CaptionTextEn.dll merako.chm:dll/merako.chm)
+# The set 810's plan in the installer's order, from the lists made from the product's table: each
+# target in the programs folder, with its source on the CD.
+PLAN=()
+while read -r set source target; do
+  if [ "$set" = 810 ]; then PLAN+=("${target#programs/}:dll/$source"); fi
+done </job/plans.txt
 # The host's own program beside them, which no installation touches.
 HOST_PROGRAM=merako8.exe
-TEMPORARY_NAME='^~merako8-cestina-[0-9A-F]{8}\.tmp$'
+TEMPORARY_NAME=$(cat /job/temporary_name.txt)
 MEDIA_COUNT=0
 
 # The tools from /job/tools. The guest runs no udev: the device mapper makes its own device nodes.

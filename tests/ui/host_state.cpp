@@ -8,6 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "media_files.h"
 #include "tests/ui/unique_handle.h"
 
 namespace ui_test {
@@ -21,15 +22,6 @@ constexpr wchar_t kVendorName[] = L"Tolvarin systems";
 constexpr wchar_t kProductKey[] = L"Software\\Tolvarin systems\\merako 8";
 constexpr wchar_t kInstallKey[] = L"Software\\Tolvarin systems\\merako 8\\install";
 
-// Everything the installation media carries besides the installer, relative to its folder.
-const std::vector<std::wstring> kMediaFiles{
-    L"dll\\merako.chm",
-    L"dll\\trial\\MainTextEN.dll", L"dll\\trial\\MediaText.dll", L"dll\\trial\\CaptionTextEn.dll",
-    L"dll\\810\\MainTextEN.dll",   L"dll\\810\\MediaText.dll",   L"dll\\810\\CaptionTextEn.dll",
-    L"dll\\8312\\MainTextEN.dll",  L"dll\\8312\\MediaText.dll",  L"dll\\8312\\CaptionTextEn.dll",
-    L"dll\\8518\\MainTextEN.dll",  L"dll\\8518\\CaptionTextEn.dll",
-    L"dll\\86\\MainTextEN.dll",    L"dll\\86\\CaptionTextEn.dll",
-};
 
 std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -85,7 +77,11 @@ const std::vector<std::wstring> kHostFiles{L"maintexten.dll", L"MediaText.dll", 
 HostState::HostState(const std::wstring& installerExe) : media_(std::wstring(kRoot) + L"\\media") {
   RemoveVendorKey();
   RemoveTree(kRoot);
-  for (const auto& relative : kMediaFiles) WriteFile(MediaFile(relative), MediaContent(relative));
+  // Everything the installation media carries besides the installer, relative to its folder.
+  for (const wchar_t* underDll : kMediaFilesUnderDll) {
+    const std::wstring relative = std::wstring(L"dll\\") + underDll;
+    WriteFile(MediaFile(relative), MediaContent(relative));
+  }
   for (const auto& name : kHostFiles) WriteFile(HostFile(name), EnglishContent(name));
   installerCopy_ = media_ + L"\\" + fs::path(installerExe).filename().wstring();
   if (!CopyFileW(installerExe.c_str(), installerCopy_.c_str(), FALSE)) {

@@ -1,0 +1,212 @@
+"""The product's facts, from the one table of sets and plans (install/resource_sets.toml), in the
+forms that the installer, the tests and the scripts read. CMake runs it when it configures a tree.
+
+usage: facts.py TABLE GENERATED_DIR FACTS_DIR
+  GENERATED_DIR  C++ headers: the installer's table, its temporary files' name, the welcome
+                 window's version line, the media's files
+  FACTS_DIR      text for scripts, one record a line: media_files.txt (the media's files under dll,
+                 in plan order), plans.txt ("SET SOURCE TARGET", the source under the media's
+                 folder and the target under the host's main path, in each plan's order),
+                 versions.txt ("UPDATE SET"), temporary_name.txt (an extended regular expression
+                 of a temporary file's whole name)
+"""
+import os
+import re
+import sys
+import tomllib
+
+NAME = re.compile(r"^[A-Za-z0-9_]+$")
+FILE_NAME = re.compile(r"^\\?[A-Za-z0-9_.]+$")
+
+
+class TableError(Exception):
+    pass
+
+
+def require(condition, message):
+    if not condition:
+        raise TableError(message)
+
+
+def load(path):
+    with open(path, "rb") as table:
+        return checked(tomllib.load(table))
+
+
+def checked(facts):
+    """The facts of a parsed table, or TableError naming the first fault."""
+    targets, sets, versions = facts["targets"], facts["sets"], facts["versions"]
+    for name, target in targets.items():
+        require(NAME.match(name), "target %r: a name of letters, digits and _" % name)
+        require(target.startswith("\\") and "/" not in target, "target %s: a path under the main path, from \\" % name)
+    for folder, plan in sets.items():
+        require(NAME.match(folder), "set %r: a folder name of letters, digits and _" % folder)
+        require(plan, "set %s: an empty plan" % folder)
+        for target, source in plan:
+            require(target in targets, "set %s: no target %r" % (folder, target))
+            require(FILE_NAME.match(source), "set %s: %r is not one file's name" % (folder, source))
+        named = [target for target, _ in plan]
+        require(len(set(named)) == len(named), "set %s: a target twice" % folder)
+    trial = facts["trial"]
+    require(trial["set"] in sets, "trial: no set %r" % trial["set"])
+    for target in trial["attribute_targets"]:
+        require(target in targets, "trial: no target %r" % target)
+    updates = [version["update"] for version in versions]
+    for version in versions:
+        require(version["update"], "an empty update version")
+        require(updates.count(version["update"]) == 1, "update version %s twice" % version["update"])
+        require(version["set"] in sets, "update version %s: no set %r" % (version["update"], version["set"]))
+        require(version["set"] != trial["set"], "update version %s: the trial's set" % version["update"])
+    chosen = {version["set"] for version in versions} | {trial["set"]}
+    for folder in sets:
+        require(folder in chosen, "set %s: no update version chooses it" % folder)
+    temporary = facts["temporary_files"]
+    require(temporary["prefix"] and temporary["unique_hex_digits"] > 0, "temporary_files: a prefix and digits")
+    return facts
+
+
+def media_source(folder, source):
+    """A plan's source as the media's list names it, under dll: 810/MainTextEN.dll, merako.chm."""
+    return source[1:] if source.startswith("\\") else folder + "/" + source
+
+
+def steps(facts):
+    """(set, source under dll, target under the main path) of every plan, in order."""
+    for folder, plan in facts["sets"].items():
+        for target, source in plan:
+            yield folder, media_source(folder, source), facts["targets"][target].lstrip("\\").replace("\\", "/")
+
+
+def media_files(facts):
+    """The media's files under dll, each once: those beside the sets' folders first, then each
+    set's own, in plan order."""
+    sources = [source for _, source, _ in steps(facts)]
+    listed = []
+    for source in [source for source in sources if "/" not in source] + sources:
+        if source not in listed:
+            listed.append(source)
+    return listed
+
+
+def shown_versions(facts):
+    """The host releases the welcome window lists, in the table's order, each once."""
+    shown = []
+    for version in facts["versions"]:
+        shown += [release for release in version["shown"] if release not in shown]
+    return shown
+
+
+def library_names(facts, folder):
+    """The libraries a set's plan reads from its own folder, without .dll, in plan order."""
+    return [source[:-len(".dll")] for _, source in facts["sets"][folder] if not source.startswith("\\")]
+
+
+def wide(text):
+    return 'L"%s"' % text.replace("\\", "\\\\")
+
+
+def set_name(folder):
+    return "kSet_" + folder
+
+
+def installer_table(facts):
+    lines = ["// Made by tools/facts/facts.py from install/resource_sets.toml: change the table, not this file.", ""]
+    for name, target in facts["targets"].items():
+        lines.append("constexpr wchar_t kTarget_%s[] = %s;" % (name, wide(target)))
+    for folder, plan in facts["sets"].items():
+        copies = ", ".join("{%s, kTarget_%s}" % (wide("\\dll\\" + media_source(folder, source).replace("/", "\\")),
+                                                 target) for target, source in plan)
+        lines.append("const ResourceSet %s{%s, {%s}};" % (set_name(folder), wide(folder), copies))
+    lines.append("const ResourceSet& kTrialSet = %s;" % set_name(facts["trial"]["set"]))
+    trial_first = [facts["trial"]["set"]] + [folder for folder in facts["sets"] if folder != facts["trial"]["set"]]
+    lines.append("const std::array<const ResourceSet*, %d> kAllSets{{%s}};"
+                 % (len(trial_first), ", ".join("&" + set_name(folder) for folder in trial_first)))
+    attributes = facts["trial"]["attribute_targets"]
+    lines.append("const std::array<const wchar_t*, %d> kTrialAttributeTargets{{%s}};"
+                 % (len(attributes), ", ".join("kTarget_" + target for target in attributes)))
+    choices = ", ".join("{%s, &%s}" % (wide(version["update"]), set_name(version["set"])) for version in facts["versions"])
+    lines.append("const std::array<VersionChoice, %d> kVersionTable{{%s}};" % (len(facts["versions"]), choices))
+    return "\n".join(lines) + "\n"
+
+
+def temporary_files_header(facts):
+    temporary = facts["temporary_files"]
+    return "\n".join([
+        "// Made by tools/facts/facts.py from install/resource_sets.toml: change the table, not this file.",
+        "#pragma once", "", "#include <cstddef>", "",
+        "constexpr wchar_t kTemporaryPrefix[] = %s;" % wide(temporary["prefix"]),
+        "constexpr wchar_t kTemporarySuffix[] = %s;" % wide(temporary["suffix"]),
+        "constexpr std::size_t kTemporaryUniqueDigits = %d;" % temporary["unique_hex_digits"], ""])
+
+
+def extended_regex_literal(text):
+    return re.sub(r"([\\^$.|?*+()\[\]{}])", r"\\\1", text)
+
+
+def temporary_name_pattern(facts):
+    temporary = facts["temporary_files"]
+    return "^%s[0-9A-F]{%d}%s$" % (extended_regex_literal(temporary["prefix"]), temporary["unique_hex_digits"],
+                                   extended_regex_literal(temporary["suffix"]))
+
+
+def welcome_versions_header(facts):
+    return "\n".join([
+        "// Made by tools/facts/facts.py from install/resource_sets.toml: change the table, not this file.",
+        "#pragma once", "",
+        "// The welcome window's line of the host releases that the table's update versions stand for.",
+        "constexpr wchar_t kWelcomeVersionLine[] = %s;" % wide("verze: " + ", ".join(shown_versions(facts))), ""])
+
+
+def media_files_header(facts):
+    files = ", ".join(wide(source.replace("/", "\\")) for source in media_files(facts))
+    return "\n".join([
+        "// Made by tools/facts/facts.py from install/resource_sets.toml: change the table, not this file.",
+        "#pragma once", "",
+        "// The media's files under dll, those beside the sets' folders first.",
+        "constexpr const wchar_t* kMediaFilesUnderDll[] = {%s};" % files, ""])
+
+
+def lines_of(rows):
+    return "".join(" ".join(row) + "\n" for row in rows)
+
+
+def outputs(facts):
+    """Each generated file by its folder ("generated" or "facts") and name, with its text."""
+    return {
+        ("generated", "resource_sets_table.inc"): installer_table(facts),
+        ("generated", "temporary_files.h"): temporary_files_header(facts),
+        ("generated", "welcome_versions.h"): welcome_versions_header(facts),
+        ("generated", "media_files.h"): media_files_header(facts),
+        ("facts", "media_files.txt"): lines_of([source] for source in media_files(facts)),
+        ("facts", "plans.txt"): lines_of(steps(facts)),
+        ("facts", "versions.txt"): lines_of((version["update"], version["set"]) for version in facts["versions"]),
+        ("facts", "temporary_name.txt"): temporary_name_pattern(facts) + "\n",
+    }
+
+
+def write_if_changed(path, text):
+    # An unchanged file keeps its time, so that a new configure rebuilds nothing.
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as existing:
+            if existing.read() == text:
+                return
+    with open(path, "w", encoding="utf-8", newline="\n") as written:
+        written.write(text)
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.exit(__doc__)
+    table, folders = argv[1], {"generated": argv[2], "facts": argv[3]}
+    try:
+        facts = load(table)
+    except (TableError, KeyError, ValueError, tomllib.TOMLDecodeError) as fault:
+        sys.exit("%s: %s" % (table, fault))
+    for folder in folders.values():
+        os.makedirs(folder, exist_ok=True)
+    for (folder, name), text in outputs(facts).items():
+        write_if_changed(os.path.join(folders[folder], name), text)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
