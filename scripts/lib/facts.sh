@@ -1,13 +1,9 @@
 # facts_list NAME: prints one of the lists that the build makes from the product's table,
 # install/resource_sets.toml, in every configured tree's facts/ folder (cmake/product_facts.cmake):
-# media_files.txt, plans.txt, versions.txt, temporary_name.txt. Made afresh by the same generator,
-# for the scripts that run before any tree is configured or across several.
+# media_files.txt, plans.txt, versions.txt, temporary_name.txt. Made by the same generator, for the
+# scripts that run before any tree is configured or across several.
 facts_list() {
-  local root made status=0
-  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-  made=$(mktemp -d)
-  python3 -B "$root/tools/facts/facts.py" "$root/install/resource_sets.toml" "$made/generated" "$made/facts" &&
-    cat "$made/facts/$1" || status=$?
-  rm -rf "$made"
-  return "$status"
+  local root
+  root=$(dirname "${BASH_SOURCE[0]}")/../..
+  python3 -B "$root/tools/facts/facts.py" "$root/install/resource_sets.toml" --print "$1"
 }

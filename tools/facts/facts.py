@@ -2,6 +2,7 @@
 forms that the installer, the tests and the scripts read. CMake runs it when it configures a tree.
 
 usage: facts.py TABLE GENERATED_DIR FACTS_DIR
+       facts.py TABLE --print NAME    one file of FACTS_DIR, on standard output
   GENERATED_DIR  C++ headers: the installer's table, its temporary files' name, the welcome
                  window's version line, the media's files
   FACTS_DIR      text for scripts, one record a line: media_files.txt (the media's files under dll,
@@ -197,14 +198,20 @@ def write_if_changed(path, text):
 def main(argv):
     if len(argv) != 4:
         sys.exit(__doc__)
-    table, folders = argv[1], {"generated": argv[2], "facts": argv[3]}
+    table = argv[1]
     try:
-        facts = load(table)
+        made = outputs(load(table))
     except (TableError, KeyError, ValueError, tomllib.TOMLDecodeError) as fault:
         sys.exit("%s: %s" % (table, fault))
+    if argv[2] == "--print":
+        if ("facts", argv[3]) not in made:
+            sys.exit("%s: no list %s" % (table, argv[3]))
+        sys.stdout.write(made[("facts", argv[3])])
+        return
+    folders = {"generated": argv[2], "facts": argv[3]}
     for folder in folders.values():
         os.makedirs(folder, exist_ok=True)
-    for (folder, name), text in outputs(facts).items():
+    for (folder, name), text in made.items():
         write_if_changed(os.path.join(folders[folder], name), text)
 
 
