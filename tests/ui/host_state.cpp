@@ -8,6 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "host_registry.h"
 #include "media_files.h"
 #include "tests/ui/unique_handle.h"
 
@@ -18,9 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr wchar_t kRoot[] = L"C:\\ui-tests";
 constexpr wchar_t kSoftwareKey[] = L"Software";
-constexpr wchar_t kVendorName[] = L"Tolvarin systems";
-constexpr wchar_t kProductKey[] = L"Software\\Tolvarin systems\\merako 8";
-constexpr wchar_t kInstallKey[] = L"Software\\Tolvarin systems\\merako 8\\install";
 
 
 std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -55,7 +53,7 @@ void RemoveVendorKey() {
     return;
   }
   const RegistryKey owned(software);
-  SHDeleteKeyW(owned.get(), kVendorName);
+  SHDeleteKeyW(owned.get(), host_registry::kVendorName);
 }
 
 // A scenario may leave read-only files behind, which Wine will not delete.
@@ -90,10 +88,11 @@ HostState::HostState(const std::wstring& installerExe) : media_(std::wstring(kRo
 }
 
 void HostState::Register(const HostValues& values) const {
-  WriteText(kInstallKey, L"Language", values.language);
-  WriteText(kInstallKey, L"update version", values.updateVersion);
-  WriteText(kInstallKey, L"main path", values.mainPath);
-  WriteText(kProductKey, L"appname", values.appName);
+  using namespace host_registry;
+  WriteText(kInstallKey, kLanguageValue, values.language);
+  WriteText(kInstallKey, kUpdateVersionValue, values.updateVersion);
+  WriteText(kInstallKey, kMainPathValue, values.mainPath);
+  WriteText(kProductKey, kAppnameValue, values.appName);
 }
 
 std::string HostState::MediaContent(const std::wstring& relative) { return "Czech " + Ascii(relative); }

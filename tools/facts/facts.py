@@ -1,21 +1,26 @@
-"""The product's facts, from the one table of sets and plans (install/resource_sets.toml), in the
-forms that the installer, the tests and the scripts read. CMake runs it when it configures a tree.
+"""The product's facts, from the one table of sets and plans (install/resource_sets.toml), and the
+host's registry that tests and tools write (tests/host_registry.toml), in the forms that the
+installer, the tests and the scripts read. CMake runs it when it configures a tree.
 
-usage: facts.py TABLE GENERATED_DIR FACTS_DIR
-       facts.py TABLE --print NAME    one file of FACTS_DIR, on standard output
+usage: facts.py GENERATED_DIR FACTS_DIR
+       facts.py --print NAME    one file of FACTS_DIR, on standard output
   GENERATED_DIR  C++ headers: the installer's table, its temporary files' name, the welcome
-                 window's version line, the media's files
+                 window's version line, the media's files, the host's registry
   FACTS_DIR      text for scripts, one record a line: media_files.txt (the media's files under dll,
-                 in plan order), plans.txt ("SET SOURCE TARGET", the source under the media's
-                 folder and the target under the host's main path, in each plan's order),
-                 versions.txt ("UPDATE SET"), temporary_name.txt (an extended regular expression
-                 of a temporary file's whole name)
+                 those beside the sets' folders first), plans.txt ("SET SOURCE TARGET", the source
+                 under the media's dll folder and the target under the host's main path, in each
+                 plan's order), versions.txt ("UPDATE SET"), temporary_name.txt (an extended
+                 regular expression of a temporary file's whole name), host_registry.sh (shell
+                 assignments of the host's keys, value names and hosts)
 """
 import os
 import re
 import sys
 import tomllib
 
+REPOSITORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+TABLE = os.path.join(REPOSITORY, "install", "resource_sets.toml")
+HOST_REGISTRY = os.path.join(REPOSITORY, "tests", "host_registry.toml")
 NAME = re.compile(r"^[A-Za-z0-9_]+$")
 FILE_NAME = re.compile(r"^\\?[A-Za-z0-9_.]+$")
 
@@ -167,13 +172,60 @@ def media_files_header(facts):
         "constexpr const wchar_t* kMediaFilesUnderDll[] = {%s};" % files, ""])
 
 
+def host_keys(registry):
+    keys = registry["keys"]
+    product = "Software\\%s\\%s" % (keys["vendor"], keys["product"])
+    return {"vendor": keys["vendor"], "product": product, "install": product + "\\" + keys["install"]}
+
+
+def host_registry_header(registry):
+    keys = host_keys(registry)
+    lines = ["// Made by tools/facts/facts.py from tests/host_registry.toml: change the table, not this file.",
+             "#pragma once", "", "namespace host_registry {", "",
+             "// Keys under HKEY_LOCAL_MACHINE, in the 32-bit view; the vendor's under Software.",
+             "constexpr wchar_t kVendorName[] = %s;" % wide(keys["vendor"]),
+             "constexpr wchar_t kProductKey[] = %s;" % wide(keys["product"]),
+             "constexpr wchar_t kInstallKey[] = %s;" % wide(keys["install"])]
+    for name, value in registry["value_names"].items():
+        lines.append("constexpr wchar_t k%sValue[] = %s;" % (camel(name), wide(value)))
+    lines.append("constexpr wchar_t kEnglish[] = %s;" % wide(registry["language"]["english"]))
+    lines += ["", "struct Host {", "  const wchar_t* appName;", "  const wchar_t* updateVersion;  // none for the trial",
+              "};"]
+    for name, host in registry["hosts"].items():
+        version = wide(host["update_version"]) if "update_version" in host else "nullptr"
+        lines.append("constexpr Host k%sHost{%s, %s};" % (camel(name), wide(host["appname"]), version))
+    return "\n".join(lines + ["", "}  // namespace host_registry", ""])
+
+
+def camel(name):
+    return "".join(part[:1].upper() + part[1:] for part in name.split("_"))
+
+
+def shell_word(text):
+    return "'%s'" % text.replace("'", "'\\''")
+
+
+def host_registry_shell(registry):
+    keys = host_keys(registry)
+    assignments = [("HOST_VENDOR", keys["vendor"]), ("HOST_PRODUCT_KEY", keys["product"]),
+                   ("HOST_INSTALL_KEY", keys["install"])]
+    assignments += [("HOST_%s_VALUE" % name.upper(), value) for name, value in registry["value_names"].items()]
+    assignments.append(("HOST_ENGLISH", registry["language"]["english"]))
+    for name, host in registry["hosts"].items():
+        assignments.append(("HOST_%s_APPNAME" % name.upper(), host["appname"]))
+        assignments.append(("HOST_%s_UPDATE_VERSION" % name.upper(), host.get("update_version", "")))
+    return "".join("%s=%s\n" % (name, shell_word(value)) for name, value in assignments)
+
+
 def lines_of(rows):
     return "".join(" ".join(row) + "\n" for row in rows)
 
 
-def outputs(facts):
+def outputs(facts, registry):
     """Each generated file by its folder ("generated" or "facts") and name, with its text."""
     return {
+        ("generated", "host_registry.h"): host_registry_header(registry),
+        ("facts", "host_registry.sh"): host_registry_shell(registry),
         ("generated", "resource_sets_table.inc"): installer_table(facts),
         ("generated", "temporary_files.h"): temporary_files_header(facts),
         ("generated", "welcome_versions.h"): welcome_versions_header(facts),
@@ -196,19 +248,20 @@ def write_if_changed(path, text):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 3:
         sys.exit(__doc__)
-    table = argv[1]
     try:
-        made = outputs(load(table))
+        facts = load(TABLE)
+        with open(HOST_REGISTRY, "rb") as registry:
+            made = outputs(facts, tomllib.load(registry))
     except (TableError, KeyError, ValueError, tomllib.TOMLDecodeError) as fault:
-        sys.exit("%s: %s" % (table, fault))
-    if argv[2] == "--print":
-        if ("facts", argv[3]) not in made:
-            sys.exit("%s: no list %s" % (table, argv[3]))
-        sys.stdout.write(made[("facts", argv[3])])
+        sys.exit("facts: %s" % fault)
+    if argv[1] == "--print":
+        if ("facts", argv[2]) not in made:
+            sys.exit("facts: no list %s" % argv[2])
+        sys.stdout.write(made[("facts", argv[2])])
         return
-    folders = {"generated": argv[2], "facts": argv[3]}
+    folders = {"generated": argv[1], "facts": argv[2]}
     for folder in folders.values():
         os.makedirs(folder, exist_ok=True)
     for (folder, name), text in made.items():

@@ -1,11 +1,11 @@
 import os
 import re
+import subprocess
 import tomllib
 import unittest
 
 import facts
 
-REPOSITORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 # Two sets that share the help file, a trial set, and update versions that stand for one release
 # twice and for two releases once.
@@ -104,6 +104,20 @@ class RefusedTables(unittest.TestCase):
                 self.assertIn(message, str(refused.exception))
 
 
+# The scripts take the host's values from a file of shell assignments: a value with a space, a
+# backslash or a quote must arrive whole.
+class HostRegistryForScripts(unittest.TestCase):
+    def test_values_arrive_whole_in_the_shell(self):
+        registry = {"keys": {"vendor": "It's a vendor", "product": "merako 8", "install": "install"},
+                    "value_names": {"main_path": "main path"}, "language": {"english": "US"},
+                    "hosts": {"trial": {"appname": "Merako Version 8.2 Trial"}}}
+        assignments = facts.host_registry_shell(registry)
+        shown = subprocess.run(["bash", "-c", assignments + 'printf "%s|" "$HOST_INSTALL_KEY" "$HOST_MAIN_PATH_VALUE" '
+                                '"$HOST_TRIAL_APPNAME" "$HOST_TRIAL_UPDATE_VERSION"'],
+                               capture_output=True, text=True, check=True).stdout
+        self.assertEqual(shown, "Software\\It's a vendor\\merako 8\\install|main path|Merako Version 8.2 Trial||")
+
+
 def readme_rows(path):
     """(folder, files, update versions) of each row of the README's table of sets."""
     with open(path, encoding="utf-8") as readme:
@@ -123,13 +137,13 @@ def readme_rows(path):
 # a version, or none.
 class ReadmeTableOfSets(unittest.TestCase):
     def test_is_the_tables(self):
-        table = facts.load(os.path.join(REPOSITORY, "install", "resource_sets.toml"))
+        table = facts.load(facts.TABLE)
         trial = table["trial"]["set"]
         expected = [(trial, facts.library_names(table, trial), [])]
         expected += [(folder, facts.library_names(table, folder),
                       [version["update"] for version in table["versions"] if version["set"] == folder])
                      for folder in table["sets"] if folder != trial]
-        self.assertEqual(readme_rows(os.path.join(REPOSITORY, "README.md")), expected)
+        self.assertEqual(readme_rows(os.path.join(facts.REPOSITORY, "README.md")), expected)
 
 
 if __name__ == "__main__":
