@@ -119,30 +119,25 @@ class HostRegistryForScripts(unittest.TestCase):
 
 
 def readme_rows(path):
-    """(folder, files, update versions) of each row of the README's table of sets."""
+    """(folder, files) of each row of the README's table of sets."""
     with open(path, encoding="utf-8") as readme:
         lines = readme.read().splitlines()
-    start = next(i for i, line in enumerate(lines) if line.startswith("| folder | files | host update versions"))
+    start = next(i for i, line in enumerate(lines) if line == "| folder | files |")
     rows = []
     for line in lines[start + 2:]:
         if not line.startswith("| `"):
             break
-        folder, files, versions = [cell.strip() for cell in line.strip("|").split("|")]
-        rows.append((folder.strip("`"), files.split(", "), re.findall(r"`([^`]+)`", versions)))
+        folder, files = [cell.strip() for cell in line.strip("|").split("|")]
+        rows.append((folder.strip("`"), files.split(", ")))
     return rows
 
 
-# The README tells a release engineer which host update versions each folder of the media serves
-# and which libraries it holds; a row that drifted from the table would have the wrong files made for
-# a version, or none.
+# The README tells a release engineer which libraries each folder of the media holds; a row that
+# drifted from the table would have the wrong files made for a set, or none.
 class ReadmeTableOfSets(unittest.TestCase):
     def test_is_the_tables(self):
         table = facts.load(facts.TABLE)
-        trial = table["trial"]["set"]
-        expected = [(trial, facts.library_names(table, trial), [])]
-        expected += [(folder, facts.library_names(table, folder),
-                      [version["update"] for version in table["versions"] if version["set"] == folder])
-                     for folder in table["sets"] if folder != trial]
+        expected = [(folder, facts.library_names(table, folder)) for folder in table["sets"]]
         self.assertEqual(readme_rows(os.path.join(facts.REPOSITORY, "README.md")), expected)
 
 
