@@ -184,6 +184,7 @@ def host_registry_header(registry):
              "#pragma once", "", "namespace host_registry {", "",
              "// Keys under HKEY_LOCAL_MACHINE, in the 32-bit view; the vendor's under Software.",
              "constexpr wchar_t kVendorName[] = %s;" % wide(keys["vendor"]),
+             "constexpr wchar_t kVendorKey[] = %s;" % wide("Software\\" + keys["vendor"]),
              "constexpr wchar_t kProductKey[] = %s;" % wide(keys["product"]),
              "constexpr wchar_t kInstallKey[] = %s;" % wide(keys["install"])]
     for name, value in registry["value_names"].items():
