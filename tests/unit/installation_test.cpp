@@ -260,7 +260,8 @@ TEST(Installation, UnsupportedUpdateVersionEndsBeforeAnyFileIsTouched) {
 TEST(Installation, UnsupportedVersionComesAfterTheBannerWasChosen) {
   Host host;
   host.registry.SetString(kProductKey, "appname", "Merako LE Version 8.5");
-  host.registry.SetString(kInstallKey, "update version", "870");
+  // A version no host release has: one a later release brings would soon be in the table of sets.
+  host.registry.SetString(kInstallKey, "update version", "999");
   EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
   EXPECT_EQ(host.view.banner, Banner::kLe);
   EXPECT_EQ(host.view.caption, L"");
