@@ -4,8 +4,10 @@
 # the media's files, the plans, the update versions, the temporary files' name, the host's
 # registry). It runs when the tree is configured, so that a script finds the lists in any
 # configured tree before anything is built, and again whenever a table or the generator changes.
-set(PRODUCT_FACTS_TABLES ${CMAKE_SOURCE_DIR}/install/resource_sets.toml ${CMAKE_SOURCE_DIR}/tests/host_registry.toml)
-set(PRODUCT_FACTS_GENERATOR ${CMAKE_SOURCE_DIR}/tools/facts/facts.py)
+# The tools project includes it too, for the installer's copy that it builds.
+get_filename_component(product_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+set(PRODUCT_FACTS_TABLES ${product_root}/install/resource_sets.toml ${product_root}/tests/host_registry.toml)
+set(PRODUCT_FACTS_GENERATOR ${product_root}/tools/facts/facts.py)
 find_package(Python3 3.11 REQUIRED COMPONENTS Interpreter)
 execute_process(
   COMMAND ${Python3_EXECUTABLE} -B ${PRODUCT_FACTS_GENERATOR} ${CMAKE_BINARY_DIR}/generated ${CMAKE_BINARY_DIR}/facts
