@@ -1,3 +1,4 @@
+include_guard(GLOBAL)
 # The product's facts come from one table, install/resource_sets.toml, and the host's registry that
 # tests and tools write from another, tests/host_registry.toml: tools/facts/facts.py makes from them
 # the installer's table and headers (in generated/) and the lists that scripts read (in facts/:
