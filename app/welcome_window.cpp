@@ -66,6 +66,7 @@ FormLayout Layout() {
               {kPicture1, ControlKind::kPictureBox, kOnForm, {10, 10, 1800, 3915}, L"", FontRole::kNone, kNone, kSystem, IDB_WELCOME_BANNER, 4},
               // The window font, which Label3 alone uses.
               {kLabel3, kLabel, kOnForm, {1920, 615, 2535, 255}, L"Tato verze je určena pro:", FontRole::kBold, kNone, kSystem, kNoBitmap, 12},
+              // The host releases that the update versions of install/resource_sets.toml stand for.
               {kLabel5, kLabel, kOnForm, {2040, 1200, 3615, 375}, L"verze: 8.1, 8.2, 8.3, 8.4, 8.5.18, 8.5.20, 8.5.21, 8.6.26, 8.6.28", kText, kCentred, kSystem, kNoBitmap, 7},
               {kLabel2, kLabel, kOnForm, {1920, 900, 3720, 495}, L"Merako 8, Merako 8 SE, Merako 8 LE a Merako 8 Trial", kText, kCentred, kSystem, kNoBitmap, 6},
               {kLabel1, kLabel, kOnForm, {2040, 120, 3615, 495}, L"Vítejte při instalaci české lokalizace do Tolvarin produktu MERAKO 8.", kText, kCentred, kSystem, kNoBitmap, 5},

@@ -13,19 +13,14 @@
 #include "platform/run_error_win.h"
 #include "platform/sha256_win.h"
 #include "platform/system_functions_win.h"
+// The temporary files' name (install/resource_sets.toml): "~merako8-cestina-XXXXXXXX.tmp".
+#include "temporary_files.h"
 
 namespace platform {
 namespace {
 
 constexpr DWORD kCopyChunkBytes = 64 * 1024;
 
-// The installer's temporary files are named "~merako8-cestina-XXXXXXXX.tmp", X an upper-case hex
-// digit. The name tells a user whose file it is, and it lets a later run recognise what a run that
-// was ended mid-copy left behind. Never change it: a newer installer must still clear an older
-// one's leftovers.
-constexpr wchar_t kTemporaryPrefix[] = L"~merako8-cestina-";
-constexpr wchar_t kTemporarySuffix[] = L".tmp";
-constexpr std::size_t kTemporaryUniqueDigits = 8;
 // How many names are tried before giving up when each one is taken.
 constexpr int kTemporaryNameAttempts = 100;
 // The longest path that a file system names a file by, in characters.

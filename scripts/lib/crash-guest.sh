@@ -19,13 +19,17 @@ HOST=/host
 PROGRAMS="$HOST/Merako 8/programs"
 CRASH_DISK=""  # the loop device over the host's part of the job's disk (crash_job)
 MEDIA=/media/cd
-# The set 810's plan in the installer's order: each target in the programs folder, with its source
-# on the CD.
-PLAN=(maintexten.dll:dll/810/MainTextEN.dll MediaText.dll:dll/810/MediaText.dll
-      CaptionTextEn.dll:dll/810/CaptionTextEn.dll merako.chm:dll/merako.chm)
+# The set 810's plan in the installer's order, from the lists made from the product's table: each
+# target in the programs folder, with its source on the CD.
+PLAN=()
+while read -r set source target; do
+  if [ "$set" = 810 ]; then PLAN+=("${target#programs/}:dll/$source"); fi
+done </job/plans.txt
 # The host's own program beside them, which no installation touches.
 HOST_PROGRAM=merako8.exe
-TEMPORARY_NAME='^~merako8-cestina-[0-9A-F]{8}\.tmp$'
+TEMPORARY_NAME=$(cat /job/temporary_name.txt)
+# shellcheck source=/dev/null
+. /job/host_registry.sh
 MEDIA_COUNT=0
 
 # The tools from /job/tools. The guest runs no udev: the device mapper makes its own device nodes.
@@ -44,23 +48,24 @@ as_test_user() {
     env HOME=$SCRATCH/home WINEPREFIX=$PREFIX DISPLAY=:90 "$@"
 }
 
+# The host's values (host_registry.sh, made from the tests' table of them) as a file for regedit:
+# the 32-bit view is Wow6432Node of the 64-bit one, and a backslash in a value is written twice.
+write_host_registry() {
+  local view=HKEY_LOCAL_MACHINE\\Software\\Wow6432Node product install
+  product=$view\\${HOST_PRODUCT_KEY#Software\\}
+  install=$view\\${HOST_INSTALL_KEY#Software\\}
+  printf 'REGEDIT4\n\n[%s]\n"%s"="%s"\n\n[%s]\n' "$product" "$HOST_APPNAME_VALUE" "$HOST_V82_APPNAME" "$install"
+  printf '"%s"="%s"\n' "$HOST_LANGUAGE_VALUE" "$HOST_ENGLISH" "$HOST_UPDATE_VERSION_VALUE" "$HOST_V82_UPDATE_VERSION" \
+    "$HOST_MAIN_PATH_VALUE" 'Z:\\host\\Merako 8'
+}
+
 # A copy of the image's template prefix for the test user, an X server, and the English host of
 # edition 8.2 (the set 810) in the 32-bit view of the registry.
 start_wine() {
   mkdir -p $SCRATCH/home $PREFIX/drive_c/windows/Fonts
   cp -a /var/lib/wine-template/prefix/. $PREFIX/
   cp /usr/share/wine/fonts/{tahoma,tahomabd,symbol,marlett}.ttf $PREFIX/drive_c/windows/Fonts/ 2>/dev/null
-  cat >$SCRATCH/host.reg <<'EOF'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Wow6432Node\Tolvarin systems\merako 8]
-"appname"="Merako Version 8.2"
-
-[HKEY_LOCAL_MACHINE\Software\Wow6432Node\Tolvarin systems\merako 8\install]
-"Language"="US"
-"update version"="820"
-"main path"="Z:\\host\\Merako 8"
-EOF
+  write_host_registry >$SCRATCH/host.reg
   chown -R $TEST_UID:$TEST_UID $SCRATCH
   # One Wine server for the whole boot: each program then starts without starting one.
   as_test_user /usr/lib/wine/wineserver64 -p

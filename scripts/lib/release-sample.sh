@@ -3,11 +3,12 @@
 # itself, and the set 810's MediaText.dll, the file that the release media test changes, takes more
 # than one read of the copy. Always the same bytes, so that the builds made with its list have
 # nothing to do when nothing else changed.
+. "$(dirname "${BASH_SOURCE[0]}")/facts.sh"
 release_sample() {
-  local root
+  local root list
   root=$(dirname "${BASH_SOURCE[0]}")/../..
-  python3 -B "$root/tools/pe_check/sample_media.py" "$1" "release sample" 810/MediaText.dll=300000 \
-    <"$root/install/media_files.txt"
+  list=$(facts_list media_files.txt) || return
+  python3 -B "$root/tools/pe_check/sample_media.py" "$1" "release sample" 810/MediaText.dll=300000 <<<"$list"
 }
 
 # make_release_media ROOT BUILD_DIR LOCALISED MEDIA LOG: release media from the sample folder

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "host_registry.h"
+#include "media_files.h"
 #include "platform/handles_win.h"
 
 namespace ui_test {
@@ -17,19 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr wchar_t kRoot[] = L"C:\\ui-tests";
 constexpr wchar_t kSoftwareKey[] = L"Software";
-constexpr wchar_t kVendorName[] = L"Tolvarin systems";
-constexpr wchar_t kProductKey[] = L"Software\\Tolvarin systems\\merako 8";
-constexpr wchar_t kInstallKey[] = L"Software\\Tolvarin systems\\merako 8\\install";
 
-// Everything the installation media carries besides the installer, relative to its folder.
-const std::vector<std::wstring> kMediaFiles{
-    L"dll\\merako.chm",
-    L"dll\\trial\\MainTextEN.dll", L"dll\\trial\\MediaText.dll", L"dll\\trial\\CaptionTextEn.dll",
-    L"dll\\810\\MainTextEN.dll",   L"dll\\810\\MediaText.dll",   L"dll\\810\\CaptionTextEn.dll",
-    L"dll\\8312\\MainTextEN.dll",  L"dll\\8312\\MediaText.dll",  L"dll\\8312\\CaptionTextEn.dll",
-    L"dll\\8518\\MainTextEN.dll",  L"dll\\8518\\CaptionTextEn.dll",
-    L"dll\\86\\MainTextEN.dll",    L"dll\\86\\CaptionTextEn.dll",
-};
 
 std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -63,7 +53,7 @@ void RemoveVendorKey() {
     return;
   }
   const platform::RegistryKey owned(software);
-  SHDeleteKeyW(owned.get(), kVendorName);
+  SHDeleteKeyW(owned.get(), host_registry::kVendorName);
 }
 
 // A scenario may leave read-only files behind, which Wine will not delete.
@@ -85,7 +75,11 @@ const std::vector<std::wstring> kHostFiles{L"maintexten.dll", L"MediaText.dll", 
 HostState::HostState(const std::wstring& installerExe) : media_(std::wstring(kRoot) + L"\\media") {
   RemoveVendorKey();
   RemoveTree(kRoot);
-  for (const auto& relative : kMediaFiles) WriteFile(MediaFile(relative), MediaContent(relative));
+  // Everything the installation media carries besides the installer, relative to its folder.
+  for (const wchar_t* underDll : kMediaFilesUnderDll) {
+    const std::wstring relative = std::wstring(L"dll\\") + underDll;
+    WriteFile(MediaFile(relative), MediaContent(relative));
+  }
   for (const auto& name : kHostFiles) WriteFile(HostFile(name), EnglishContent(name));
   installerCopy_ = media_ + L"\\" + fs::path(installerExe).filename().wstring();
   if (!CopyFileW(installerExe.c_str(), installerCopy_.c_str(), FALSE)) {
@@ -94,10 +88,11 @@ HostState::HostState(const std::wstring& installerExe) : media_(std::wstring(kRo
 }
 
 void HostState::Register(const HostValues& values) const {
-  WriteText(kInstallKey, L"Language", values.language);
-  WriteText(kInstallKey, L"update version", values.updateVersion);
-  WriteText(kInstallKey, L"main path", values.mainPath);
-  WriteText(kProductKey, L"appname", values.appName);
+  using namespace host_registry;
+  WriteText(kInstallKey, kLanguageValue, values.language);
+  WriteText(kInstallKey, kUpdateVersionValue, values.updateVersion);
+  WriteText(kInstallKey, kMainPathValue, values.mainPath);
+  WriteText(kProductKey, kAppnameValue, values.appName);
 }
 
 std::string HostState::MediaContent(const std::wstring& relative) { return "Czech " + Ascii(relative); }

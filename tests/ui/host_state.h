@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host_registry.h"
+
 // The world an installer run sees: its media folder, the host's programs folder and the host's
 // registry values. Each scenario builds it afresh in the one Wine prefix.
 namespace ui_test {
@@ -11,11 +13,12 @@ namespace ui_test {
 // The host's installation folder, as its "main path" value names it.
 extern const wchar_t kMainPath[];
 
-// The host's registry values; one set to nullopt is not written at all.
+// The host's registry values, by default those of an English 8.1 host; one set to nullopt is not
+// written at all.
 struct HostValues {
-  std::optional<std::wstring> language = L"US";
-  std::optional<std::wstring> appName = L"Merako Version 8.3";
-  std::optional<std::wstring> updateVersion = L"810";
+  std::optional<std::wstring> language = host_registry::kEnglish;
+  std::optional<std::wstring> appName = host_registry::kV81Host.appName;
+  std::optional<std::wstring> updateVersion = host_registry::kV81Host.updateVersion;
   std::optional<std::wstring> mainPath = kMainPath;
 };
 

@@ -6,6 +6,7 @@
 
 #include "tests/ui/installer_test.h"
 #include "tests/ui/screen_dpi.h"
+#include "welcome_versions.h"
 
 namespace ui_test {
 namespace {
@@ -39,8 +40,10 @@ const ControlLayout kWelcomeLayout[] = {
     {"Command2", L"Button", L"&Nainstalovat", TextMatch::kExact, Origin::kWindowClient, 3240, 3480, 1215, 375},
     {"Picture1", L"Static", L"", TextMatch::kExact, Origin::kWindowClient, 10, 10, 1800, 3915},
     {"Label3", L"Static", L"Tato verze je určena pro:", TextMatch::kExact, Origin::kWindowClient, 1920, 615, 2535, 255},
-    {"Label5", L"Static", L"verze: 8.1, 8.2, 8.3, 8.4, 8.5.18, 8.5.20, 8.5.21, 8.6.26, 8.6.28", TextMatch::kExact,
-     Origin::kWindowClient, 2040, 1200, 3615, 375, Fit::kGivesWayToText},
+    // The host releases that the update versions of the table of sets stand for: a version added
+    // there must be added to the window too.
+    {"Label5", L"Static", kWelcomeVersionLine, TextMatch::kExact, Origin::kWindowClient, 2040, 1200, 3615, 375,
+     Fit::kGivesWayToText},
     {"Label2", L"Static", L"Merako 8, Merako 8 SE, Merako 8 LE a Merako 8 Trial", TextMatch::kExact,
      Origin::kWindowClient, 1920, 900, 3720, 495},
     {"Label1", L"Static", L"Vítejte při instalaci české lokalizace do Tolvarin produktu MERAKO 8.", TextMatch::kExact,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "host_registry.h"
 #include "install/installation.h"
 #include "tests/support/cp1250.h"
 #include "tests/support/fake_platform.h"
@@ -25,8 +26,8 @@ using testing_support::Narrow;
 using install::Banner;
 using namespace testing_support;
 
-constexpr char kInstallKey[] = "Software\\Tolvarin systems\\merako 8\\install";
-constexpr char kProductKey[] = "Software\\Tolvarin systems\\merako 8";
+const std::string kInstallKey = Narrow(host_registry::kInstallKey);
+const std::string kProductKey = Narrow(host_registry::kProductKey);
 constexpr wchar_t kTitle[] = L"Instalátor";
 constexpr char kEnglish[] = "english";
 
@@ -83,7 +84,7 @@ struct Host {
     return copies;
   }
 
-  void RemoveValue(const char* key, const char* name) { registry.SetValue(key, name, regedit::kTypeBinary, ""); }
+  void RemoveValue(const std::string& key, const char* name) { registry.SetValue(key, name, regedit::kTypeBinary, ""); }
 
   // A release's list of every file under C:\Setup\dll as the media hold them now.
   std::string ListOfTheMedia() {
@@ -259,7 +260,8 @@ TEST(Installation, UnsupportedUpdateVersionEndsBeforeAnyFileIsTouched) {
 TEST(Installation, UnsupportedVersionComesAfterTheBannerWasChosen) {
   Host host;
   host.registry.SetString(kProductKey, "appname", "Merako LE Version 8.5");
-  host.registry.SetString(kInstallKey, "update version", "870");
+  // A version no host release has: one a later release brings would soon be in the table of sets.
+  host.registry.SetString(kInstallKey, "update version", "999");
   EXPECT_EQ(host.Run(), platform::ExitCode::kFailed);
   EXPECT_EQ(host.view.banner, Banner::kLe);
   EXPECT_EQ(host.view.caption, L"");

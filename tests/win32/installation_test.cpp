@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host_registry.h"
 #include "install/installation.h"
 #include "install/messages.h"
 #include "platform/files_win.h"
@@ -35,9 +36,9 @@ using win32_testing::ReadFileBytes;
 using win32_testing::TestFolder;
 using win32_testing::WriteFileBytes;
 
-constexpr wchar_t kVendorKey[] = L"Software\\Tolvarin systems";
-constexpr wchar_t kProductKey[] = L"Software\\Tolvarin systems\\merako 8";
-constexpr wchar_t kInstallKey[] = L"Software\\Tolvarin systems\\merako 8\\install";
+using host_registry::kInstallKey;
+using host_registry::kProductKey;
+using host_registry::kVendorKey;
 constexpr wchar_t kTitle[] = L"Instalace (test)";
 constexpr DWORD kVisibleAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 

@@ -1,25 +1,27 @@
 """The facts of the product that the release and bench tools read, each read here and nowhere else:
-the files of the media, the plan of set 810 that the bench installs, and the installer's file name
-in a build folder."""
+the files of the media and the plan of set 810 that the bench installs, both from the product's
+table (install/resource_sets.toml, through tools/facts), and the installer's file name in a build
+folder."""
 import os
+import sys
 
 import build_tree
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-
-# Set 810's copies, source under the media's dll folder and target in the host's programs folder.
-SET_810_PLAN = [("810/MainTextEN.dll", "maintexten.dll"), ("810/MediaText.dll", "MediaText.dll"),
-                ("810/CaptionTextEn.dll", "CaptionTextEn.dll"), ("merako.chm", "merako.chm")]
+sys.path.insert(0, os.path.join(REPO, "tools", "facts"))
+import facts  # noqa: E402  (found through the path above)
 
 
 def media_files():
     """The files that the media's dll folder holds, as the installer's copy plans read them."""
-    with open(os.path.join(REPO, "install", "media_files.txt")) as f:
-        return sorted(line for line in f.read().splitlines() if line)
+    return sorted(facts.media_files(facts.load(facts.TABLE)))
 
 
 def set_810_plan():
-    return SET_810_PLAN
+    """Set 810's copies: the source under the media's dll folder and the target's file name in the
+    host's programs folder."""
+    return [(source, target.split("/")[-1]) for folder, source, target in facts.steps(facts.load(facts.TABLE))
+            if folder == "810"]
 
 
 def installer_name(build_dir):
