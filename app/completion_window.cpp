@@ -43,6 +43,7 @@ FormLayout Layout() {
   constexpr auto kNoText = FontRole::kNone;
   constexpr auto kSystem = kButtonTextColour;
   // id, kind, parent, {left, top, width, height} in twips, text, font, traits, text colour, bitmap, tab index
+  // clang-format off
   return {L"Ukončení instalace",
           5850,
           3915,
@@ -58,6 +59,7 @@ FormLayout Layout() {
               {kLabel1, kLabel, kOnForm, {1920, 120, 3735, 615}, L"", kText, kCentred, kGreen, kNoBitmap, 2},
               {kImage1, ControlKind::kImage, kOnForm, {1800, 0, 4065, 3960}, L"", kNoText, kNone, kSystem, IDB_WATERMARK, kNoTabIndex},
           }};
+  // clang-format on
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ FormLayout Layout() {
   // id, kind, parent, {left, top, width, height} in twips, text, font, traits, text colour, bitmap, tab index.
   // The frame's contents stand before the frame, so that they lie above it. Label7 is moved at run time
   // so that its six-space gap falls under Label8's sign.
+  // clang-format off
   return {L"Vítejte",
           5850,
           3915,
@@ -71,6 +72,7 @@ FormLayout Layout() {
               {kLabel2, kLabel, kOnForm, {1920, 900, 3720, 495}, L"Merako 8, Merako 8 SE, Merako 8 LE a Merako 8 Trial", kText, kCentred, kSystem, kNoBitmap, 6},
               {kLabel1, kLabel, kOnForm, {2040, 120, 3615, 495}, L"Vítejte při instalaci české lokalizace do Tolvarin produktu MERAKO 8.", kText, kCentred, kSystem, kNoBitmap, 5},
           }};
+  // clang-format on
 }
 
 }  // namespace
