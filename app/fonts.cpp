@@ -20,8 +20,8 @@ bool DrawsWithFace(HFONT font, const wchar_t* face, const wchar_t* text) {
   wchar_t actual[LF_FACESIZE] = {};
   GetTextFaceW(screen.get(), LF_FACESIZE, actual);
   WORD glyph = 0;
-  const bool hasGlyph = GetGlyphIndicesW(screen.get(), text, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
-                        glyph != 0xFFFF;
+  const bool hasGlyph =
+      GetGlyphIndicesW(screen.get(), text, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
   return _wcsicmp(actual, face) == 0 && hasGlyph;
 }
 
@@ -43,7 +43,8 @@ platform::Font CreateFontAt(const FontDescription& wanted, int dpi) {
 CopyrightSign CreateCopyrightSign(int dpi) {
   platform::Font symbol = CreateFontAt(kSymbol, dpi);
   // Another symbol font would draw a different sign at 0xE3, so a stand-in for Symbol is no use.
-  if (symbol && DrawsWithFace(symbol.get(), kSymbol.face, kSymbolCopyright)) return {std::move(symbol), kSymbolCopyright};
+  if (symbol && DrawsWithFace(symbol.get(), kSymbol.face, kSymbolCopyright))
+    return {std::move(symbol), kSymbolCopyright};
   return {CreateFontAt(kSignFallback, dpi), kUnicodeCopyright};
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/bitmaps.h"
+#include "app/error_boundary.h"
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
 #include "app/twips.h"
-#include "app/error_boundary.h"
 #include "platform/timing_marks.h"
 
 namespace app {
@@ -22,8 +22,7 @@ constexpr DWORD kFormExStyle = WS_EX_WINDOWEDGE;
 HICON ProgramIcon(HINSTANCE instance, int sizeMetric) {
   const int size = GetSystemMetrics(sizeMetric);
   // Shared: the system frees it with the module, so no one has to destroy it.
-  return static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, LR_SHARED));
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, LR_SHARED));
 }
 
 bool Contains(const RECT& outer, const RECT& inner) {
@@ -138,8 +137,8 @@ RECT FormWindow::PixelsOf(const ControlRow& row, const std::vector<ControlRow>& 
   int top = row.place.top;
   if (row.parent != kOnForm) {
     // A control inside a frame is a sibling of the frame on the form, placed by the frame's corner.
-    const auto frame = std::find_if(rows.begin(), rows.end(),
-                                    [&](const ControlRow& candidate) { return candidate.id == row.parent; });
+    const auto frame =
+        std::find_if(rows.begin(), rows.end(), [&](const ControlRow& candidate) { return candidate.id == row.parent; });
     left += frame->place.left;
     top += frame->place.top;
   }
@@ -236,8 +235,7 @@ HWND FormWindow::CreateControl(const Control& control) const {
                         control.row.kind == ControlKind::kFrame;
   return CreateWindowExW(0, isButton ? L"BUTTON" : L"STATIC", control.row.text.c_str(), StyleOf(control),
                          control.pixels.left, control.pixels.top, WidthOf(control.pixels), HeightOf(control.pixels),
-                         handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.row.id)), instance_,
-                         nullptr);
+                         handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.row.id)), instance_, nullptr);
 }
 
 void FormWindow::LoadArtwork(std::size_t index) {

@@ -9,8 +9,8 @@ namespace app {
 
 enum class ControlKind {
   kPushButton,
-  kCheckBox,    // two states, the box ticks itself when clicked
-  kFrame,       // a border around other controls, without a caption
+  kCheckBox,  // two states, the box ticks itself when clicked
+  kFrame,     // a border around other controls, without a caption
   kLabel,
   kPictureBox,  // its bitmap at the top-left, a flat one-pixel border, the window colour around it
   kImage,       // its bitmap stretched to the control's size
@@ -47,8 +47,8 @@ struct TwipsRect {
 struct ControlRow {
   int id;  // also the control's window ID; never IDOK or IDCANCEL, which Enter and Escape send
   ControlKind kind;
-  int parent;        // kOnForm, or the id of the frame the control sits in
-  TwipsRect place;   // relative to the parent
+  int parent;       // kOnForm, or the id of the frame the control sits in
+  TwipsRect place;  // relative to the parent
   std::wstring text;
   FontRole font;
   unsigned traits;

@@ -3,16 +3,16 @@
 #include <commctrl.h>
 
 #include "app/dll_search.h"
+#include "app/error_boundary.h"
 #include "app/form_window.h"
 #include "app/ghosting.h"
 #include "app/message_loop.h"
 #include "app/one_box_at_a_time.h"
+#include "app/resources/resource_ids.h"
 #include "app/second_start.h"
 #include "app/session_end.h"
-#include "app/resources/resource_ids.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
-#include "app/error_boundary.h"
 #include "platform/files_win.h"
 #include "platform/running_installer_win.h"
 #include "platform/services_win.h"

@@ -21,8 +21,9 @@ constexpr ReachableForm kReachableForms[] = {
 
 bool FormActs(Form form, RunStage stage, bool questionUp) {
   if (questionUp) return false;
-  return std::any_of(std::begin(kReachableForms), std::end(kReachableForms),
-                     [&](const ReachableForm& reachable) { return reachable.form == form && reachable.stage == stage; });
+  return std::any_of(std::begin(kReachableForms), std::end(kReachableForms), [&](const ReachableForm& reachable) {
+    return reachable.form == form && reachable.stage == stage;
+  });
 }
 
 }  // namespace app

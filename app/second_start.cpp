@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "app/form_window.h"
-#include "install/messages.h"
 #include "app/test_hooks.h"
+#include "install/messages.h"
 
 namespace app {
 namespace {

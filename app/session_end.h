@@ -56,15 +56,14 @@ class SessionEnd {
 
   platform::Program& program_;
   RunStage stage_ = RunStage::kBeforeInstalling;
-  bool asking_ = false;  // a box of a Question is coming up or up
+  bool asking_ = false;            // a box of a Question is coming up or up
   HWND blockingWindow_ = nullptr;  // the window that carries the reason, while it does
 };
 
 // The program's message boxes, which tell the session's answer when a box reports a failure.
 class StagedMessageBoxes : public platform::MessageBoxes {
  public:
-  StagedMessageBoxes(platform::MessageBoxes& boxes, SessionEnd& sessionEnd)
-      : boxes_(boxes), sessionEnd_(sessionEnd) {}
+  StagedMessageBoxes(platform::MessageBoxes& boxes, SessionEnd& sessionEnd) : boxes_(boxes), sessionEnd_(sessionEnd) {}
   int ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) override;
   void ShowFixedMessage(const wchar_t* text) noexcept override;
 

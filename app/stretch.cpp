@@ -20,8 +20,7 @@ std::vector<Sample> SamplesAlong(int sourceExtent, int targetExtent) {
   std::vector<Sample> samples(static_cast<std::size_t>(targetExtent));
   for (int target = 0; target < targetExtent; ++target) {
     // (target + 0.5) * source / targetExtent - 0.5, in fixed point.
-    const long long centre =
-        ((2LL * target + 1) * sourceExtent * kOne) / (2LL * targetExtent) - kOne / 2;
+    const long long centre = ((2LL * target + 1) * sourceExtent * kOne) / (2LL * targetExtent) - kOne / 2;
     const long long clamped = std::clamp<long long>(centre, 0, static_cast<long long>(sourceExtent - 1) * kOne);
     const int before = static_cast<int>(clamped >> kFractionBits);
     samples[static_cast<std::size_t>(target)] = {before, std::min(before + 1, sourceExtent - 1),

@@ -32,8 +32,6 @@ int FontPixelHeight(int hundredthsOfPoint, int dpi) {
   return MulDivRounded(hundredthsOfPoint, dpi, kHundredthsPerInch);
 }
 
-float CentredPosition(float screenTwips, float windowTwips) {
-  return std::trunc((screenTwips - windowTwips) / 2.0f);
-}
+float CentredPosition(float screenTwips, float windowTwips) { return std::trunc((screenTwips - windowTwips) / 2.0f); }
 
 }  // namespace app

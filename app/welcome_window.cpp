@@ -77,8 +77,7 @@ FormLayout Layout() {
 
 }  // namespace
 
-WelcomeWindow::WelcomeWindow(const FormClass& formClass, platform::Services& services,
-                             regedit::RegistryApi& registry)
+WelcomeWindow::WelcomeWindow(const FormClass& formClass, platform::Services& services, regedit::RegistryApi& registry)
     : formClass_(formClass), services_(services), registry_(registry), window_(formClass, Layout(), *this) {
   PlaceSignInRightsLine();
   platform::TimingMark("rights line placed");

@@ -11,8 +11,7 @@ namespace {
 
 }  // namespace
 
-void HandleInstallError(const platform::RunError& error, const std::wstring& mainPath,
-                        platform::Services& services) {
+void HandleInstallError(const platform::RunError& error, const std::wstring& mainPath, platform::Services& services) {
   Report(RunErrorMessage(error.number, error.description, mainPath), services);
 }
 

@@ -31,16 +31,17 @@ Message OtherLanguageMessage() {
 
 Message UnsupportedVersionMessage() {
   return {std::wstring(L"Tato verze instalátoru není určena pro Vaší verzi Meraka 8.") + kBreak + kBreak +
-              L"Stáhněte si z internetu novější verzi češtiny (" + build_settings::kMakerWebHost + L")." +
-              kBreak + L"V případě neúspěchu kontaktujte naší technickou podporu." + kBreak + kBreak +
+              L"Stáhněte si z internetu novější verzi češtiny (" + build_settings::kMakerWebHost + L")." + kBreak +
+              L"V případě neúspěchu kontaktujte naší technickou podporu." + kBreak + kBreak +
               L"Instalace bude ukončena",
           kOk | kStopIcon, L"Chybná verze Merako 8"};
 }
 
 Message RunningElsewhereMessage() {
-  return {L"Instalace češtiny již běží v jiné relaci systému Windows (jiný přihlášený uživatel nebo vzdálená "
-          L"plocha). Počkejte, až skončí, a spusťte tento instalátor znovu.",
-          kOk | kInformationIcon, std::nullopt};
+  return {
+      L"Instalace češtiny již běží v jiné relaci systému Windows (jiný přihlášený uživatel nebo vzdálená "
+      L"plocha). Počkejte, až skončí, a spusťte tento instalátor znovu.",
+      kOk | kInformationIcon, std::nullopt};
 }
 
 const wchar_t kOutOfMemoryText[] = L"Vyskytla se chyba: Nedostatek paměti s číslem 7";
@@ -56,9 +57,10 @@ Message RunErrorMessage(std::int32_t number, const std::wstring& description, co
     case error_number::kFileNotFound:
       return {L"Nebyli nalezeny soubory pro instalaci, instalace bude ukončena", kOk, L"Nenalezen soubor"};
     case error_number::kFileInUse:
-      return {L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8. Ukončete aplikaci "
-              L"Merako 8 a spusťte tento instalátor znovu.",
-              kOk | kInformationIcon, L"Spuštěná aplikace"};
+      return {
+          L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8. Ukončete aplikaci "
+          L"Merako 8 a spusťte tento instalátor znovu.",
+          kOk | kInformationIcon, L"Spuštěná aplikace"};
     case error_number::kPathNotFound:
       return {L"Nebyl nalezen cílový adresář: " + mainPath + L"\\programs", kOk | kInformationIcon,
               L"Nenalezen adresář"};

@@ -170,9 +170,7 @@ struct NtFileCalls {
 
 NtFileCalls LookUpNtFileCalls(system_functions::NtSetInformationFile::Pointer setInformation) {
   const NtFileCalls calls{
-      setInformation != nullptr
-          ? setInformation
-          : SystemFunction<system_functions::NtSetInformationFile>(),
+      setInformation != nullptr ? setInformation : SystemFunction<system_functions::NtSetInformationFile>(),
       SystemFunction<system_functions::NtQueryInformationFile>(),
       SystemFunction<system_functions::RtlNtStatusToDosError>()};
   if (calls.setInformation == nullptr || calls.queryInformation == nullptr || calls.win32ErrorOf == nullptr) {
@@ -216,7 +214,7 @@ class TemporaryFile {
     if (replacedTarget_ || !StillNamesTheTemporaryFile()) return;
     FILE_DISPOSITION_INFORMATION disposition{TRUE};
     RetryWhileHeld([&] { return SetInformation(&disposition, sizeof disposition, FileDispositionInformation); },
-                         Patience());
+                   Patience());
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -295,15 +293,15 @@ void WriteWhole(HANDLE file, const char* data, DWORD length) {
 // tell which release they came from. A file system that keeps no such time costs the copy nothing.
 void KeepLastWriteTime(const FileHandle& source, const TemporaryFile& temporary) {
   FILETIME lastWrite;
-  if (GetFileTime(source.get(), nullptr, nullptr, &lastWrite)) SetFileTime(temporary.handle(), nullptr, nullptr, &lastWrite);
+  if (GetFileTime(source.get(), nullptr, nullptr, &lastWrite))
+    SetFileTime(temporary.handle(), nullptr, nullptr, &lastWrite);
 }
 
 // Copies the source's content into the temporary file. The temporary file was made by this
 // process: its attributes are normal, whatever the source's (a CD's files are read-only). With a
 // digest, every byte written is also added to it and counted: what is checked is exactly what
 // was written, so nothing can change the file between the check and the copy.
-std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest,
-                          ReadMeter* meter) {
+std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest, ReadMeter* meter) {
   std::vector<char> chunk(kCopyChunkBytes);
   std::uint64_t copied = 0;
   for (;;) {
@@ -355,7 +353,8 @@ void EnsureTargetMayBeReplaced(const std::wstring& target, ReadOnlyTarget readOn
 // read-only target whose attributes are cleared later cannot be opened for writing yet: it is
 // asked for reading and deleting only. A missing target is no obstacle.
 DWORD ProbeTarget(const std::wstring& target, ReadOnlyTarget readOnly) {
-  const DWORD access = readOnly == ReadOnlyTarget::kRefused ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ | DELETE;
+  const DWORD access =
+      readOnly == ReadOnlyTarget::kRefused ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ | DELETE;
   const FileHandle probe(CreateFileW(target.c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   if (probe) return ERROR_SUCCESS;
   const DWORD error = GetLastError();

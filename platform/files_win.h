@@ -34,8 +34,8 @@ class Win32FileSystem : public FileSystem {
   explicit Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation = nullptr);
 
   std::unique_ptr<StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
-                                        const std::optional<FileFingerprint>& expected,
-                                        ReadOnlyTarget readOnly, ReadMeter* meter) override;
+                                        const std::optional<FileFingerprint>& expected, ReadOnlyTarget readOnly,
+                                        ReadMeter* meter) override;
   std::optional<std::uint64_t> SizeOf(const std::wstring& path) override;
   void CheckFileExists(const std::wstring& path) override;
   void SetAttributesNormal(const std::wstring& path) override;

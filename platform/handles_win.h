@@ -178,8 +178,7 @@ class WindowClass {
  public:
   WindowClass(HINSTANCE instance, ATOM atom) : instance_(instance), atom_(atom) {}
   ~WindowClass() { Reset(); }
-  WindowClass(WindowClass&& other) noexcept
-      : instance_(other.instance_), atom_(std::exchange(other.atom_, kNone)) {}
+  WindowClass(WindowClass&& other) noexcept : instance_(other.instance_), atom_(std::exchange(other.atom_, kNone)) {}
   WindowClass& operator=(WindowClass&& other) noexcept {
     if (this != &other) {
       Reset();

@@ -71,9 +71,9 @@ constexpr std::array<Win32Mapping, 42> kWin32Mappings{{
 // The system's text for the code, without the line break that FormatMessage appends.
 std::wstring SystemMessage(std::uint32_t code) {
   wchar_t* allocated = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-      reinterpret_cast<wchar_t*>(&allocated), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&allocated), 0, nullptr);
   const LocalMemory text(allocated);
   std::wstring message(text.get() != nullptr ? text.get() : L"", length);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {

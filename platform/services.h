@@ -15,9 +15,9 @@ namespace platform {
 
 // How the process ends; a caller that starts the installer (a script, a test) can tell these apart.
 enum class ExitCode : int {
-  kInstalled = 0,  // the installation succeeded and the user finished
-  kLeft = 1,       // the user left before installing
-  kFailed = 2,     // a failure was reported
+  kInstalled = 0,       // the installation succeeded and the user finished
+  kLeft = 1,            // the user left before installing
+  kFailed = 2,          // a failure was reported
   kAlreadyRunning = 3,  // another installer was already running; nothing was done
 };
 
@@ -35,8 +35,7 @@ class MessageBoxes {
   virtual ~MessageBoxes() = default;
   // Shows an application-modal message box and waits until it is closed. CR LF breaks a line.
   // Without a caption the box bears the application title.
-  virtual int ShowMessage(const std::wstring& text, unsigned flags,
-                          const std::optional<std::wstring>& caption) = 0;
+  virtual int ShowMessage(const std::wstring& text, unsigned flags, const std::optional<std::wstring>& caption) = 0;
   // The last report of a program that cannot even build its message: a fixed text under the
   // application title, with the OK button only. It allocates nothing and throws nothing.
   virtual void ShowFixedMessage(const wchar_t* text) noexcept = 0;
@@ -136,8 +135,8 @@ class FileSystem {
   // SHA-256 digest and size, or it fails with 23 (DamagedSourceError). The bytes read are counted in
   // the meter, if there is one. Safe to call from several threads at once.
   virtual std::unique_ptr<StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
-                                                const std::optional<FileFingerprint>& expected,
-                                                ReadOnlyTarget readOnly, ReadMeter* meter) = 0;
+                                                const std::optional<FileFingerprint>& expected, ReadOnlyTarget readOnly,
+                                                ReadMeter* meter) = 0;
   // The size of a file; nothing when it cannot be told (the copy then reports why).
   virtual std::optional<std::uint64_t> SizeOf(const std::wstring& path) = 0;
   // Throws what SetAttributesNormal would throw for the path, changing nothing: 53 when the file

@@ -14,8 +14,8 @@
 
 namespace platform::system_functions {
 
-#define PLATFORM_CHECK_SYSTEM_FUNCTION(name, library, pointer)          \
-  static_assert(std::is_same_v<name::Pointer, decltype(&::name)>,       \
+#define PLATFORM_CHECK_SYSTEM_FUNCTION(name, library, pointer)    \
+  static_assert(std::is_same_v<name::Pointer, decltype(&::name)>, \
                 #name " is called through a type other than the one the SDK declares");
 PLATFORM_SYSTEM_FUNCTIONS(PLATFORM_CHECK_SYSTEM_FUNCTION)
 #undef PLATFORM_CHECK_SYSTEM_FUNCTION

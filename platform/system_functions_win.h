@@ -36,10 +36,10 @@ namespace system_functions {
 // One entry per function of the list: system_functions::ShutdownBlockReasonCreate::Pointer is the
 // type it is called through.
 #define PLATFORM_SYSTEM_FUNCTION_ENTRY(name, library, pointer) \
-  struct name {                                                 \
-    using Pointer = pointer;                                    \
-    static constexpr const wchar_t* kLibrary = library;         \
-    static constexpr const char* kName = #name;                 \
+  struct name {                                                \
+    using Pointer = pointer;                                   \
+    static constexpr const wchar_t* kLibrary = library;        \
+    static constexpr const char* kName = #name;                \
   };
 PLATFORM_SYSTEM_FUNCTIONS(PLATFORM_SYSTEM_FUNCTION_ENTRY)
 #undef PLATFORM_SYSTEM_FUNCTION_ENTRY

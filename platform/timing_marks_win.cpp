@@ -24,8 +24,8 @@ struct Clock {
   double MicrosecondsSinceCreation() const {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return sinceCreation + static_cast<double>(now.QuadPart - start.QuadPart) * 1e6 /
-                               static_cast<double>(frequency.QuadPart);
+    return sinceCreation +
+           static_cast<double>(now.QuadPart - start.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
   }
 
   LARGE_INTEGER frequency{};
@@ -51,8 +51,8 @@ void TimingMark(const char* step) {
   const int length = std::snprintf(line, sizeof line, "%s\t%.0f\n", step, clock.MicrosecondsSinceCreation());
   if (length <= 0) return;
   DWORD written = 0;
-  WriteFile(file, line, static_cast<DWORD>(length < static_cast<int>(sizeof line) ? length : sizeof line - 1),
-            &written, nullptr);
+  WriteFile(file, line, static_cast<DWORD>(length < static_cast<int>(sizeof line) ? length : sizeof line - 1), &written,
+            nullptr);
 }
 
 }  // namespace platform

@@ -94,7 +94,7 @@ WindowThreadWorkers::WindowThreadWorkers(unsigned workers)
     : workers_(std::min(kMostWorkers, workers == 0 ? ProcessorCount() : workers)) {}
 
 std::vector<std::exception_ptr> WindowThreadWorkers::RunAll(const std::vector<std::function<void()>>& jobs,
-                                                           const std::function<void()>& whileWaiting) {
+                                                            const std::function<void()>& whileWaiting) {
   JobBoard board(jobs);
   {
     const BusyCursor busy;

@@ -61,8 +61,8 @@ std::int32_t ReadDword(RegistryApi& registry, KeyHandle key, const std::string& 
   std::uint32_t written = std::min(size, kDwordBytes);
   const std::int32_t result = registry.QueryValue(key, name, &type, bytes.data(), &written);
   if (result == kErrorSuccess) {
-    const std::uint32_t number = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                                 (static_cast<std::uint32_t>(bytes[3]) << 24);
+    const std::uint32_t number =
+        bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
     value = RegValue::Number(static_cast<std::int32_t>(number));
   }
   return result;

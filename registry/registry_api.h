@@ -12,11 +12,11 @@ constexpr KeyHandle kNoKey = 0;
 // The handle value of the predefined root key HKEY_LOCAL_MACHINE.
 constexpr std::uint32_t kLocalMachine = 0x80000002u;
 
-constexpr std::uint32_t kTypeString = 1;       // REG_SZ
+constexpr std::uint32_t kTypeString = 1;        // REG_SZ
 constexpr std::uint32_t kTypeExpandString = 2;  // REG_EXPAND_SZ
-constexpr std::uint32_t kTypeBinary = 3;       // REG_BINARY
-constexpr std::uint32_t kTypeDword = 4;        // REG_DWORD
-constexpr std::uint32_t kTypeMultiString = 7;  // REG_MULTI_SZ
+constexpr std::uint32_t kTypeBinary = 3;        // REG_BINARY
+constexpr std::uint32_t kTypeDword = 4;         // REG_DWORD
+constexpr std::uint32_t kTypeMultiString = 7;   // REG_MULTI_SZ
 
 // Read access only (KEY_READ): the reader never writes, so it must not ask for write rights.
 constexpr std::uint32_t kKeyRead = 0x20019u;
@@ -42,8 +42,8 @@ class RegistryApi {
                                std::uint32_t access, KeyHandle* key) = 0;
   // RegQueryValueExA. With data null it reports type and size only; with data it copies at most
   // *size bytes and sets *size to the bytes written (or, for ERROR_MORE_DATA, the bytes needed).
-  virtual std::int32_t QueryValue(KeyHandle key, const std::string& valueName, std::uint32_t* type,
-                                  std::uint8_t* data, std::uint32_t* size) = 0;
+  virtual std::int32_t QueryValue(KeyHandle key, const std::string& valueName, std::uint32_t* type, std::uint8_t* data,
+                                  std::uint32_t* size) = 0;
   // RegCloseKey.
   virtual std::int32_t CloseKey(KeyHandle key) = 0;
 };

@@ -6,9 +6,7 @@ namespace regedit {
 namespace {
 
 // A predefined root key is a 32-bit value sign-extended into a handle, as the Windows headers do.
-HKEY RootHandle(std::uint32_t root) {
-  return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root)));
-}
+HKEY RootHandle(std::uint32_t root) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root))); }
 
 HKEY Handle(KeyHandle key) { return reinterpret_cast<HKEY>(key); }
 

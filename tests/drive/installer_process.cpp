@@ -11,8 +11,8 @@ InstallerProcess InstallerProcess::Start(const std::wstring& exePath, const std:
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(exePath.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                      &startup, &started)) {
+  if (!CreateProcessW(exePath.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                      &started)) {
     throw std::runtime_error("CreateProcessW failed with " + std::to_string(GetLastError()));
   }
   platform::KernelObject thread(started.hThread);  // only the process is watched

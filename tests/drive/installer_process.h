@@ -11,8 +11,8 @@
 
 namespace ui_test {
 
-// One run of the installer (or of another program that is driven through its windows). A run that is still going when this object goes away is killed, so
-// a failed test leaves no process behind in the shared Wine prefix.
+// One run of the installer (or of another program that is driven through its windows). A run that is still going when
+// this object goes away is killed, so a failed test leaves no process behind in the shared Wine prefix.
 class InstallerProcess {
  public:
   // Starts the program in its own folder, each argument quoted on its command line; throws

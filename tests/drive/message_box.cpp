@@ -65,8 +65,7 @@ RECT ScreenRectOfClient(HWND window) {
 Pixels CaptureScreen(const RECT& area) {
   platform::ScreenDc screen;
   Canvas canvas(screen.get(), area.right - area.left, area.bottom - area.top);
-  BitBlt(canvas.dc(), 0, 0, area.right - area.left, area.bottom - area.top, screen.get(), area.left, area.top,
-         SRCCOPY);
+  BitBlt(canvas.dc(), 0, 0, area.right - area.left, area.bottom - area.top, screen.get(), area.left, area.top, SRCCOPY);
   return canvas.Read();
 }
 
@@ -109,7 +108,8 @@ BoxIcon RecogniseShownIcon(HWND iconControl) {
   constexpr double kMostMismatch = 0.05;
   const Pixels shown = CaptureScreen(ScreenRectOfClient(iconControl));
   if (shown.data.empty()) return BoxIcon::kUnknown;
-  for (const Candidate& candidate : {Candidate{BoxIcon::kInformation, IDI_INFORMATION}, Candidate{BoxIcon::kStop, IDI_HAND}}) {
+  for (const Candidate& candidate :
+       {Candidate{BoxIcon::kInformation, IDI_INFORMATION}, Candidate{BoxIcon::kStop, IDI_HAND}}) {
     if (MismatchShare(shown, DrawReference(candidate.id, shown)) <= kMostMismatch) return candidate.icon;
   }
   return BoxIcon::kUnknown;
@@ -127,9 +127,10 @@ BoxIcon IconOf(HWND box) {
   if (control == nullptr || SendBounded(control, STM_GETICON) == 0) return BoxIcon::kNone;
   // The box may not have painted yet when it is first found.
   return WaitFor([&] {
-    const BoxIcon icon = RecogniseShownIcon(control);
-    return icon == BoxIcon::kUnknown ? std::optional<BoxIcon>() : std::optional<BoxIcon>(icon);
-  }).value_or(BoxIcon::kUnknown);
+           const BoxIcon icon = RecogniseShownIcon(control);
+           return icon == BoxIcon::kUnknown ? std::optional<BoxIcon>() : std::optional<BoxIcon>(icon);
+         })
+      .value_or(BoxIcon::kUnknown);
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 std::wstring TextOf(HWND window) {
   const auto length = static_cast<size_t>(SendBounded(window, WM_GETTEXTLENGTH));
   std::wstring text(length + 1, L'\0');
-  const auto copied = static_cast<size_t>(
-      SendBounded(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0])));
+  const auto copied =
+      static_cast<size_t>(SendBounded(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0])));
   text.resize(copied);
   return text;
 }
@@ -158,7 +158,8 @@ SessionEndAnswer EndSessionOf(DWORD processId, LPARAM reason) {
   }
   const WPARAM ending = answer == SessionEndAnswer::kLetEnd;
   // The first window that hears of the end may end the process: the others then answer no more.
-  for (HWND window : windows) SendMessageTimeoutW(window, WM_ENDSESSION, ending, reason, SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
+  for (HWND window : windows)
+    SendMessageTimeoutW(window, WM_ENDSESSION, ending, reason, SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
   return answer;
 }
 
@@ -190,7 +191,8 @@ void ClickAt(POINT screenPoint) {
 void PressTab(bool backwards) { TypeKey(VK_TAB, backwards ? VK_SHIFT : kNoKey); }
 
 ForeignWindow::ForeignWindow()
-    : created_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_(CreateThread(nullptr, 0, Serve, this, 0, nullptr)) {
+    : created_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      thread_(CreateThread(nullptr, 0, Serve, this, 0, nullptr)) {
   WaitForSingleObject(created_.get(), INFINITE);
 }
 
@@ -206,9 +208,8 @@ DWORD WINAPI ForeignWindow::Serve(void* self) {
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = L"UiTestsForeignWindow";
   RegisterClassW(&windowClass);
-  foreign.window_ = CreateWindowExW(0, windowClass.lpszClassName, L"Another program",
-                                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                                    windowClass.hInstance, nullptr);
+  foreign.window_ = CreateWindowExW(0, windowClass.lpszClassName, L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                    0, 0, 300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
   const bool made = foreign.window_ != nullptr;
   SetEvent(foreign.created_.get());
   if (made) {

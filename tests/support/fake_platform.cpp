@@ -159,10 +159,9 @@ void FakeFileSystem::ThrowIfTargetIsRefused(const std::wstring& target, platform
 // The checks come in the order of the real copy's steps: open the source, create the temporary
 // file in the target's folder, write it, then look at the target (its own read-only attribute
 // before another program's hold on it).
-std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(const std::wstring& source, const std::wstring& target,
-                                                                const std::optional<platform::FileFingerprint>& expected,
-                                                                platform::ReadOnlyTarget readOnly,
-                                                                platform::ReadMeter* meter) {
+std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(
+    const std::wstring& source, const std::wstring& target, const std::optional<platform::FileFingerprint>& expected,
+    platform::ReadOnlyTarget readOnly, platform::ReadMeter* meter) {
   namespace error_number = platform::error_number;
   if (whileReading) whileReading(source);
   // The workers' threads have no mutex in one of the run-time's thread models; a spin will do here.
@@ -180,8 +179,7 @@ std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(const std::wstri
   if (folder == folders_.end()) throw platform::MakeRunError(error_number::kPathNotFound);
   if (!folder->second.writable) throw platform::MakeRunError(error_number::kAccessError);
   // Every staged file of the plan lies beside the old ones until the renames.
-  if (folder->second.freeBytes &&
-      TemporaryBytesIn(folderName) + from->content.size() > *folder->second.freeBytes) {
+  if (folder->second.freeBytes && TemporaryBytesIn(folderName) + from->content.size() > *folder->second.freeBytes) {
     throw platform::MakeRunError(error_number::kDiskFull);
   }
   if (meter != nullptr) meter->Read(from->content.size());

@@ -87,7 +87,8 @@ class FakeFileSystem : public platform::FileSystem {
 
   std::unique_ptr<platform::StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
                                                   const std::optional<platform::FileFingerprint>& expected,
-                                                  platform::ReadOnlyTarget readOnly, platform::ReadMeter* meter) override;
+                                                  platform::ReadOnlyTarget readOnly,
+                                                  platform::ReadMeter* meter) override;
   std::optional<std::uint64_t> SizeOf(const std::wstring& path) override;
   void CheckFileExists(const std::wstring& path) override;
 
@@ -98,7 +99,8 @@ class FakeFileSystem : public platform::FileSystem {
   void SetAttributesReadOnlyHidden(const std::wstring& path) override;
 
   // Every operation in its order, as "copy SOURCE > TARGET" (the source read into its temporary
-  // file beside the target), "attributes PATH" (cleared), "read-only hidden PATH" or "replace TARGET" (the rename over the target).
+  // file beside the target), "attributes PATH" (cleared), "read-only hidden PATH" or "replace TARGET" (the rename over
+  // the target).
   const std::vector<std::wstring>& log() const { return log_; }
 
   // Runs on the staging thread as a copy begins to read its source, outside the double's lock: a

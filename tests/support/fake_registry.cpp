@@ -15,8 +15,7 @@ std::string FakeRegistry::Folded(const std::string& name) {
 
 void FakeRegistry::AddKey(const std::string& key) { keys_[Folded(key)]; }
 
-void FakeRegistry::SetValue(const std::string& key, const std::string& name, std::uint32_t type,
-                            std::string bytes) {
+void FakeRegistry::SetValue(const std::string& key, const std::string& name, std::uint32_t type, std::string bytes) {
   keys_[Folded(key)][Folded(name)] = StoredValue{type, std::move(bytes)};
 }
 
@@ -34,8 +33,8 @@ void FakeRegistry::ReportSizeOnce(const std::string& key, const std::string& nam
   reportedSizes_[Folded(key) + '\n' + Folded(name)] = size;
 }
 
-std::int32_t FakeRegistry::OpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t,
-                                   std::uint32_t access, regedit::KeyHandle* key) {
+std::int32_t FakeRegistry::OpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t, std::uint32_t access,
+                                   regedit::KeyHandle* key) {
   accessMasks_.push_back(access);
   if (root != regedit::kLocalMachine) return regedit::kErrorInvalidHandle;
   if (keys_.count(Folded(subKey)) == 0) return regedit::kErrorFileNotFound;

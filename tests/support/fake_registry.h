@@ -28,10 +28,10 @@ class FakeRegistry : public regedit::RegistryApi {
   // The value's size that the first query reports; the second query then sees the real data.
   void ReportSizeOnce(const std::string& key, const std::string& name, std::uint32_t size);
 
-  std::int32_t OpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options,
-                       std::uint32_t access, regedit::KeyHandle* key) override;
-  std::int32_t QueryValue(regedit::KeyHandle key, const std::string& valueName, std::uint32_t* type,
-                          std::uint8_t* data, std::uint32_t* size) override;
+  std::int32_t OpenKey(std::uint32_t root, const std::string& subKey, std::uint32_t options, std::uint32_t access,
+                       regedit::KeyHandle* key) override;
+  std::int32_t QueryValue(regedit::KeyHandle key, const std::string& valueName, std::uint32_t* type, std::uint8_t* data,
+                          std::uint32_t* size) override;
   std::int32_t CloseKey(regedit::KeyHandle key) override;
 
   std::size_t openHandles() const { return open_.size(); }

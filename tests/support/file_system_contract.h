@@ -88,8 +88,7 @@ inline std::vector<CopyCase> CopyCases() {
       {"folder in the target's place", S::kPresent, F::kPresent, T::kAFolder, 75, B::kStaging},
       {"folder that may not be written", S::kPresent, F::kUnwritable, T::kPlain, 75, B::kStaging},
       {"full disk", S::kLargerThanTheSmallDisk, F::kOnTheSmallDisk, T::kPlain, 61, B::kStaging},
-      {"folder as deep as the target's path allows", S::kPresent, F::kAsDeepAsPathsAllow, T::kPlain, 0,
-       B::kNothing},
+      {"folder as deep as the target's path allows", S::kPresent, F::kAsDeepAsPathsAllow, T::kPlain, 0, B::kNothing},
   };
 }
 
@@ -190,7 +189,7 @@ inline void Hold(ContractFileSystem& side, const CopyCase& row, const Scene& sce
 }
 
 inline std::optional<platform::RunError> CopyAndCatch(ContractFileSystem& side, const Scene& scene,
-                                                     const std::optional<platform::FileFingerprint>& expected) {
+                                                      const std::optional<platform::FileFingerprint>& expected) {
   try {
     side.files().CopyFileOver(scene.source, scene.target, expected);
   } catch (const platform::RunError& error) {
@@ -281,8 +280,8 @@ inline std::vector<VerifiedCopyCase> VerifiedCopyCases() {
 inline void ExpectVerifiedCopyContract(ContractFileSystem& side) {
   using namespace contract_detail;
   const platform::FileFingerprint vouchedFor = side.FingerprintOf(kNew);
-  const CopyCase plain{"", ContractSource::kPresent, ContractFolder::kPresent, ContractTarget::kPlain, 0,
-                       FoundBy::kNothing};
+  const CopyCase plain{"", ContractSource::kPresent, ContractFolder::kPresent, ContractTarget::kPlain,
+                       0,  FoundBy::kNothing};
   for (const VerifiedCopyCase& row : VerifiedCopyCases()) {
     SCOPED_TRACE(row.label);
     const std::optional<Scene> scene = Build(side, plain);
@@ -339,7 +338,8 @@ inline void ExpectReadOnlyTargetClearedBeforeReplaceContract(ContractFileSystem&
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    const CopyCase copy{row.label, ContractSource::kPresent, ContractFolder::kPresent, row.target, 0, FoundBy::kNothing};
+    const CopyCase copy{row.label, ContractSource::kPresent, ContractFolder::kPresent, row.target,
+                        0,         FoundBy::kNothing};
     const std::optional<Scene> scene = Build(side, copy);
     ASSERT_TRUE(scene.has_value());
     const std::optional<std::string> before = side.Content(scene->target);

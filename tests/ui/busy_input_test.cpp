@@ -61,7 +61,8 @@ std::vector<BusyCase> EveryRequestWithEveryOutcome() {
   std::vector<BusyCase> cases;
   for (const Outcome outcome : {Outcome::kInstalled, Outcome::kHolderReported}) {
     const std::string suffix = outcome == Outcome::kInstalled ? "ThenInstalled" : "ThenHolderReported";
-    for (const Request& request : kCloseRequests) cases.push_back({std::string(request.name) + suffix, request, outcome});
+    for (const Request& request : kCloseRequests)
+      cases.push_back({std::string(request.name) + suffix, request, outcome});
     for (const Request& request : kUserInput) cases.push_back({std::string(request.name) + suffix, request, outcome});
   }
   return cases;
@@ -104,8 +105,8 @@ void PrintTo(const Request& request, std::ostream* out) { *out << request.name; 
 TEST_P(WhileFailureShownTest, MessageStaysWithoutTheExitQuestionAndTheRunEndsAsFailed) {
   ASSERT_NO_FATAL_FAILURE(StartBusyInstallation());
   const HWND box = WaitForHolderMessage();
-  ASSERT_NE(box, nullptr) << "no message, " << RunState() << "; other windows: "
-                          << ::testing::PrintToString(OtherWindows({welcome_.window}));
+  ASSERT_NE(box, nullptr) << "no message, " << RunState()
+                          << "; other windows: " << ::testing::PrintToString(OtherWindows({welcome_.window}));
 
   GetParam().make(welcome_.window, exitButton_);
   ExpectItWaitsAlone(box, {welcome_.window, box});

@@ -25,8 +25,8 @@ bool HoldsTemporaryFileOfSize(const std::wstring& folder, ULONGLONG size) {
 }  // namespace
 
 void BusyInstallerTest::StartBusyInstallation() {
-  held_ = platform::FileHandle(CreateFileW(host_->HostFile(kHeldHostFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                 0, nullptr));
+  held_ = platform::FileHandle(
+      CreateFileW(host_->HostFile(kHeldHostFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held_) << "cannot hold the host's file";
   ASSERT_NO_FATAL_FAILURE(Launch());
   ASSERT_NO_FATAL_FAILURE(Agree());
@@ -63,8 +63,8 @@ void BusyInstallerTest::AnswerAndExpectExit(HWND box, const std::vector<HWND>& k
 
 void BusyInstallerTest::ExpectTheHolderReported() const {
   const HWND box = WaitForHolderMessage();
-  ASSERT_NE(box, nullptr) << "no message, " << RunState() << "; other windows: "
-                          << ::testing::PrintToString(OtherWindows({welcome_.window}));
+  ASSERT_NE(box, nullptr) << "no message, " << RunState()
+                          << "; other windows: " << ::testing::PrintToString(OtherWindows({welcome_.window}));
   ExpectItWaitsAlone(box, {welcome_.window, box});
   AnswerAndExpectExit(box, {welcome_.window, box});
 }
@@ -73,8 +73,8 @@ HWND BusyInstallerTest::LetGoAndAwaitCompletion() {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ReleaseHeldFile();
   const HWND completion = WaitForCompletionWindow();
-  EXPECT_NE(completion, nullptr) << "no completion window, " << RunState() << "; other windows: "
-                                 << ::testing::PrintToString(OtherWindows({welcome_.window}));
+  EXPECT_NE(completion, nullptr) << "no completion window, " << RunState()
+                                 << "; other windows: " << ::testing::PrintToString(OtherWindows({welcome_.window}));
   if (completion != nullptr) ExpectItWaitsAlone(completion, {completion});
   return completion;
 }

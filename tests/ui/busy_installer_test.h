@@ -8,8 +8,8 @@
 #include <chrono>
 #include <vector>
 
-#include "tests/ui/installer_test.h"
 #include "platform/handles_win.h"
+#include "tests/ui/installer_test.h"
 
 namespace ui_test {
 

@@ -41,9 +41,12 @@ void PostInstallClick(const OutsideTargets& targets) { Click(targets.welcome.ins
 void SendInstallClick(const OutsideTargets& targets) { SendClick(targets.welcome.install); }
 
 const OutsideAction kOutsideActions[] = {
-    {"CloseToEveryWindow", PostCloseToEveryWindow}, {"SentCloseToEveryWindow", SendCloseToEveryWindow},
-    {"FinishClick", PostFinishClick},               {"SentFinishClick", SendFinishClick},
-    {"InstallClick", PostInstallClick},             {"SentInstallClick", SendInstallClick},
+    {"CloseToEveryWindow", PostCloseToEveryWindow},
+    {"SentCloseToEveryWindow", SendCloseToEveryWindow},
+    {"FinishClick", PostFinishClick},
+    {"SentFinishClick", SendFinishClick},
+    {"InstallClick", PostInstallClick},
+    {"SentInstallClick", SendInstallClick},
 };
 
 void PrintTo(const OutsideAction& action, std::ostream* out) { *out << action.name; }
@@ -110,8 +113,7 @@ TEST_P(FromOutsideWhileCopyingTest, NeitherHidesTheFailureNorFinishesEarly) {
 INSTANTIATE_TEST_SUITE_P(EveryAction, FromOutsideWhileCopyingTest,
                          ::testing::ValuesIn(EveryOutsideActionWithEveryOutcome()), RowName());
 
-class FromOutsideWhileFailureShownTest : public FromOutsideTest,
-                                         public ::testing::WithParamInterface<OutsideAction> {};
+class FromOutsideWhileFailureShownTest : public FromOutsideTest, public ::testing::WithParamInterface<OutsideAction> {};
 
 // Under the failure message nothing from outside brings up the completion window or ends the run as a
 // success: the message stays alone until the user answers it, and the run ends with 2.

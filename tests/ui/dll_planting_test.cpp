@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles_win.h"
 #include "platform/services.h"
 #include "tests/ui/installer_test.h"
-#include "platform/handles_win.h"
 
 namespace ui_test {
 namespace {
@@ -105,8 +105,9 @@ class DllPlantingTest : public InstallerTest, public ::testing::WithParamInterfa
     }
     InstallerTest::SetUp();
     if (GetParam().listed) {
-      std::filesystem::copy(releaseMedia_ + L"\\dll", host_->MediaFile(L"dll"),
-                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy(
+          releaseMedia_ + L"\\dll", host_->MediaFile(L"dll"),
+          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
   }
 
@@ -139,8 +140,8 @@ TEST_P(DllPlantingTest, NoDllBesideTheInstallerIsLoadedThroughAWholeInstallation
   Click(welcome_.install);
   const HWND completion = WaitForCompletionWindow();
   for (const std::wstring& name : kPlantedNames) {
-    EXPECT_FALSE(Exists(MarkOf(host_->MediaFile(name)))) << "loaded from beside the installer: "
-                                                         << ::testing::PrintToString(name);
+    EXPECT_FALSE(Exists(MarkOf(host_->MediaFile(name))))
+        << "loaded from beside the installer: " << ::testing::PrintToString(name);
   }
   ASSERT_NE(completion, nullptr) << "no completion window; other windows: "
                                  << ::testing::PrintToString(OtherWindows({welcome_.window}));
@@ -148,18 +149,17 @@ TEST_P(DllPlantingTest, NoDllBesideTheInstallerIsLoadedThroughAWholeInstallation
   EXPECT_EQ(ReadWholeFile(host_->HostFile(L"maintexten.dll")),
             ReadWholeFile(host_->MediaFile(L"dll\\810\\MainTextEN.dll")));
   Click(FindControl(completion, L"Button", L"&Dokončit"));
-  EXPECT_EQ(WatchUntilExit({welcome_.window, completion}).exitCode,
-            static_cast<DWORD>(platform::ExitCode::kInstalled));
+  EXPECT_EQ(WatchUntilExit({welcome_.window, completion}).exitCode, static_cast<DWORD>(platform::ExitCode::kInstalled));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EverySystem, DllPlantingTest,
-    ::testing::Values(
-        Program{"WithSetDefaultDllDirectories", nullptr, false},
-        Program{"WithoutSetDefaultDllDirectories", L"installer_without_default_dll_directories.exe", false},
-        Program{"ListedWithSetDefaultDllDirectories", nullptr, true},
-        Program{"ListedWithoutSetDefaultDllDirectories", L"listed_installer_without_default_dll_directories.exe", true}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(EverySystem, DllPlantingTest,
+                         ::testing::Values(Program{"WithSetDefaultDllDirectories", nullptr, false},
+                                           Program{"WithoutSetDefaultDllDirectories",
+                                                   L"installer_without_default_dll_directories.exe", false},
+                                           Program{"ListedWithSetDefaultDllDirectories", nullptr, true},
+                                           Program{"ListedWithoutSetDefaultDllDirectories",
+                                                   L"listed_installer_without_default_dll_directories.exe", true}),
+                         RowName());
 
 }  // namespace
 }  // namespace ui_test

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/handles_win.h"
+#include "tests/support/narrow.h"
 #include "tests/ui/installer_test.h"
 #include "tests/ui/screen_dpi.h"
-#include "tests/support/narrow.h"
 
 namespace ui_test {
 namespace {
@@ -39,8 +39,8 @@ int FontPixels(int dpi) { return MulDiv(kHundredthsOfPoint, dpi, 7200); }
 // The installer's font, made alike: same height, weight, character set and family.
 platform::Font MakeFont(int dpi, int weight) {
   return platform::Font(CreateFontW(-FontPixels(dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET,
-                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                    VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                                    L"Tahoma"));
 }
 
 enum class TextKind { kLabel, kPushButton, kCheckBox };
@@ -128,8 +128,8 @@ bool Overlap(const RECT& a, const RECT& b) {
 }
 
 std::string Describe(const RECT& rect) {
-  return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) +
-         "," + std::to_string(rect.bottom) + ")";
+  return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) + "," +
+         std::to_string(rect.bottom) + ")";
 }
 
 // Each text within its control and the window, and no two texts on the same pixels. A text drawn

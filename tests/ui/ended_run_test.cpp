@@ -96,8 +96,8 @@ TEST_F(EndedRunTest, SessionEndDuringTheCopyIsRefusedAtOnceWithTheReasonSet) {
   EXPECT_EQ(EndSessionOf(installer_->id(), ENDSESSION_LOGOFF), SessionEndAnswer::kRefused);
   EXPECT_FALSE(installer_->WaitForExit(std::chrono::milliseconds(0))) << "the installer ended mid-copy";
   if (const std::optional<std::wstring> log = ScriptSetting(L"UI_TESTS_WINE_LOG")) {
-    EXPECT_EQ(StubCallsOf(*log, windowThread), (std::vector<std::string>{"win:DisableProcessWindowsGhosting",
-                                                                          "graphics:ShutdownBlockReasonCreate"}));
+    EXPECT_EQ(StubCallsOf(*log, windowThread),
+              (std::vector<std::string>{"win:DisableProcessWindowsGhosting", "graphics:ShutdownBlockReasonCreate"}));
   }
   installer_->Kill();
 }
@@ -126,9 +126,9 @@ void CoverFor(const RECT& rect, std::chrono::milliseconds period) {
   windowClass.hbrBackground = magenta;
   windowClass.lpszClassName = L"UiTestsCover";
   RegisterClassW(&windowClass);
-  const HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, windowClass.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
-                                     rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr,
-                                     nullptr, windowClass.hInstance, nullptr);
+  const HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, windowClass.lpszClassName, L"",
+                                     WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                                     rect.bottom - rect.top, nullptr, nullptr, windowClass.hInstance, nullptr);
   const auto end = std::chrono::steady_clock::now() + period;
   MSG message;
   while (std::chrono::steady_clock::now() < end) {

@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/handles_win.h"
 #include "platform/services.h"
 #include "tests/ui/installer_test.h"
-#include "platform/handles_win.h"
 
 namespace ui_test {
 namespace {
@@ -17,9 +17,9 @@ struct FailureCase {
   const wchar_t* missingMediaFile;  // relative to the media folder; nullptr: all there
   const wchar_t* heldHostFile;      // held open with share mode 0 while the installer runs
   bool programsFolderMissing;
-  bool filesUntouched;              // the failure comes before the first copy
+  bool filesUntouched;  // the failure comes before the first copy
   std::wstring caption;
-  std::wstring text;                // kDescription, if present, matches any non-empty text
+  std::wstring text;  // kDescription, if present, matches any non-empty text
   BoxIcon icon;
 };
 
@@ -49,8 +49,7 @@ const FailureCase kFailures[] = {
     {"NotInstalled", Values(std::nullopt, L"810"), nullptr, nullptr, false, true, L"Chyba uživatele",
      L"!!!! Nemáte nainstalován software MERAKO 8 !!!!" + kBreak + L"Proto bude instalace češtiny ukončena",
      BoxIcon::kStop},
-    {"OtherLanguage", Values(L"CZ", L"810"), nullptr, nullptr, false, true,
-     L"Merako 8 je naistalováno v jiném jazyce",
+    {"OtherLanguage", Values(L"CZ", L"810"), nullptr, nullptr, false, true, L"Merako 8 je naistalováno v jiném jazyce",
      L"Byla zjišťena instalace Meraka 8, ale v jiném než anglickém jazyce." + kBreak + kBreak +
          L"Pro instalaci čestiny je potřeba nainstalovat Merako 8 v anglickém jazyce.",
      BoxIcon::kInformation},
@@ -59,8 +58,8 @@ const FailureCase kFailures[] = {
          L"Stáhněte si z internetu novější verzi češtiny (" + UI_MAKER_WEB_HOST + L")." + kBreak +
          L"V případě neúspěchu kontaktujte naší technickou podporu." + kBreak + kBreak + L"Instalace bude ukončena",
      BoxIcon::kStop},
-    {"SourceMissing", Values(L"US", L"810"), L"dll\\810\\CaptionTextEn.dll", nullptr, false, false,
-     L"Nenalezen soubor", L"Nebyli nalezeny soubory pro instalaci, instalace bude ukončena", BoxIcon::kNone},
+    {"SourceMissing", Values(L"US", L"810"), L"dll\\810\\CaptionTextEn.dll", nullptr, false, false, L"Nenalezen soubor",
+     L"Nebyli nalezeny soubory pro instalaci, instalace bude ukončena", BoxIcon::kNone},
     {"TargetHeldOpen", Values(L"US", L"810"), nullptr, L"MediaText.dll", false, false, L"Spuštěná aplikace",
      L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8. Ukončete aplikaci Merako 8 a spusťte "
      L"tento instalátor znovu.",
@@ -79,7 +78,7 @@ class FailureTest : public InstallerTest, public ::testing::WithParamInterface<F
     if (failure.programsFolderMissing) std::filesystem::remove_all(host_->ProgramsFolder());
     if (failure.heldHostFile) {
       held_ = platform::FileHandle(CreateFileW(host_->HostFile(failure.heldHostFile).c_str(), GENERIC_READ, 0, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
+                                               OPEN_EXISTING, 0, nullptr));
       ASSERT_TRUE(held_) << "cannot hold the host's file";
     }
   }
@@ -117,7 +116,8 @@ TEST_P(FailureTest, ShowsItsMessageOverTheWelcomeWindowAndEnds) {
 
   if (failure.filesUntouched) {
     for (const std::wstring& name : kHostFiles) {
-      EXPECT_EQ(ReadWholeFile(host_->HostFile(name)), HostState::EnglishContent(name)) << "changed: " << ::testing::PrintToString(name);
+      EXPECT_EQ(ReadWholeFile(host_->HostFile(name)), HostState::EnglishContent(name))
+          << "changed: " << ::testing::PrintToString(name);
     }
   }
 }

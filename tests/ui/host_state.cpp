@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 constexpr wchar_t kRoot[] = L"C:\\ui-tests";
 constexpr wchar_t kSoftwareKey[] = L"Software";
 
-
 std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 void WriteFile(const std::wstring& path, const std::string& content) {
@@ -33,8 +32,7 @@ void WriteText(const wchar_t* key, const wchar_t* name, const std::optional<std:
   HKEY opened = nullptr;
   // The 32-bit view, where the 32-bit host writes on 64-bit Windows and every installer build reads.
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &opened,
-                      nullptr) !=
-      ERROR_SUCCESS) {
+                      nullptr) != ERROR_SUCCESS) {
     throw std::runtime_error("cannot create the host's registry key");
   }
   const platform::RegistryKey owned(opened);
@@ -49,7 +47,8 @@ void WriteText(const wchar_t* key, const wchar_t* name, const std::optional<std:
 // Removes the host's values of an earlier scenario from the 32-bit view.
 void RemoveVendorKey() {
   HKEY software = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSoftwareKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &software) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSoftwareKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &software) !=
+      ERROR_SUCCESS) {
     return;
   }
   const platform::RegistryKey owned(software);
@@ -69,8 +68,7 @@ void RemoveTree(const fs::path& root) {
 
 const wchar_t kMainPath[] = L"C:\\ui-tests\\Merako 8";
 
-const std::vector<std::wstring> kHostFiles{L"maintexten.dll", L"MediaText.dll", L"CaptionTextEn.dll",
-                                           L"merako.chm"};
+const std::vector<std::wstring> kHostFiles{L"maintexten.dll", L"MediaText.dll", L"CaptionTextEn.dll", L"merako.chm"};
 
 HostState::HostState(const std::wstring& installerExe) : media_(std::wstring(kRoot) + L"\\media") {
   RemoveVendorKey();

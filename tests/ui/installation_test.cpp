@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles_win.h"
 #include "platform/services.h"
 #include "tests/ui/installer_test.h"
-#include "platform/handles_win.h"
 #include "tests/ui/wine_log.h"
 
 namespace ui_test {
@@ -20,10 +20,10 @@ struct EditionCase {
   const char* name;
   const wchar_t* appName;
   const wchar_t* updateVersion;  // nullptr: not written
-  const wchar_t* set;     // the folder under dll whose files the host must end up with
-  bool setHasMediaText;   // without one, the host keeps its own MediaText.dll
-  bool readOnlyTargets;   // as a trial host ships its libraries
-  bool leBanner;          // else the standard banner
+  const wchar_t* set;            // the folder under dll whose files the host must end up with
+  bool setHasMediaText;          // without one, the host keeps its own MediaText.dll
+  bool readOnlyTargets;          // as a trial host ships its libraries
+  bool leBanner;                 // else the standard banner
   Finish finish;
 };
 
@@ -122,15 +122,15 @@ TEST_P(InstallationTest, InstallsTheEditionsSetAndShowsTheResult) {
   EXPECT_EQ(ending.strayWindows, std::vector<std::wstring>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryEdition, InstallationTest,
-    ::testing::Values(
-        EditionCase{"Standard", L"Merako Version 8.3", L"810", L"810", true, false, false,
-                    Finish::kFinishButton},
-        EditionCase{"Le", L"Merako LE Version 8.5", L"850", L"8518", false, false, true, Finish::kCloseBox},
-        // A trial host has no update version to consult.
-        EditionCase{"Trial", L"Merako Version 8.2 Trial", nullptr, L"trial", true, true, false,
-                    Finish::kCloseMessage}), RowName());
+INSTANTIATE_TEST_SUITE_P(EveryEdition, InstallationTest,
+                         ::testing::Values(EditionCase{"Standard", L"Merako Version 8.3", L"810", L"810", true, false,
+                                                       false, Finish::kFinishButton},
+                                           EditionCase{"Le", L"Merako LE Version 8.5", L"850", L"8518", false, false,
+                                                       true, Finish::kCloseBox},
+                                           // A trial host has no update version to consult.
+                                           EditionCase{"Trial", L"Merako Version 8.2 Trial", nullptr, L"trial", true,
+                                                       true, false, Finish::kCloseMessage}),
+                         RowName());
 
 // The taskbar button's progress during an installation of the set 810, as far as Wine shows it:
 // Wine takes the calls, shows nothing, and reports each of its two functions once per process. So
@@ -144,8 +144,8 @@ TEST_P(TaskbarTest, ButtonShowsTheBytesReadThenTheOutcome) {
   const std::optional<std::wstring> log = ScriptSetting(L"UI_TESTS_WINE_LOG");
   if (!log) GTEST_SKIP() << "no log of Wine's stubs: UI_TESTS_WINE_LOG is not set";
   unsigned long long planBytes = 0;
-  for (const wchar_t* source : {L"dll\\810\\MainTextEN.dll", L"dll\\810\\MediaText.dll", L"dll\\810\\CaptionTextEn.dll",
-                                L"dll\\merako.chm"}) {
+  for (const wchar_t* source :
+       {L"dll\\810\\MainTextEN.dll", L"dll\\810\\MediaText.dll", L"dll\\810\\CaptionTextEn.dll", L"dll\\merako.chm"}) {
     planBytes += HostState::MediaContent(source).size();
   }
   platform::FileHandle holder;

@@ -29,9 +29,8 @@ std::wstring BesideInstaller(const std::wstring& name) {
 }
 
 std::ostream& operator<<(std::ostream& out, const WelcomeState& state) {
-  return out << "{shown " << state.shown << ", agreed " << state.agreed << ", install enabled "
-             << state.installEnabled << ", focus on \"" << Narrow(state.focus ? TextOf(state.focus) : L"(none)")
-             << "\"}";
+  return out << "{shown " << state.shown << ", agreed " << state.agreed << ", install enabled " << state.installEnabled
+             << ", focus on \"" << Narrow(state.focus ? TextOf(state.focus) : L"(none)") << "\"}";
 }
 
 void InstallerTest::SetUp() { host_.emplace(ProgramUnderTest()); }
@@ -83,9 +82,7 @@ HWND InstallerTest::WaitForWindowOfRun(bool (*wanted)(HWND window)) const {
 
 HWND InstallerTest::WaitForMessageBox() const { return WaitForWindowOfRun(IsMessageBox); }
 
-HWND InstallerTest::WaitForCompletionWindow() const {
-  return WaitForWindowOfRun(IsCompletionWindow);
-}
+HWND InstallerTest::WaitForCompletionWindow() const { return WaitForWindowOfRun(IsCompletionWindow); }
 
 std::string InstallerTest::RunState() const {
   const std::optional<DWORD> exitCode = installer_->WaitForExit(std::chrono::milliseconds(0));

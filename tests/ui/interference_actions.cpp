@@ -76,8 +76,8 @@ bool Interference::Reaches(Action action) const {
 
 void Interference::Do(Action action, Moment moment) {
   run_.closeAskedSinceAnswer |= action == Action::kCloseMessage || action == Action::kCloseBox ||
-                               action == Action::kAltF4 || action == Action::kEscape || action == Action::kSentClose ||
-                               action == Action::kCloseEveryWindow;
+                                action == Action::kAltF4 || action == Action::kEscape || action == Action::kSentClose ||
+                                action == Action::kCloseEveryWindow;
   switch (action) {
     case Action::kCloseMessage:
       CloseByMessage(run_.welcome.window);
@@ -221,8 +221,8 @@ void Interference::TamperWithTemporary(bool remove) {
       }
     } else {
       const platform::FileHandle file(CreateFileW(run_.heldTemporary.c_str(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        0, nullptr));
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
       DWORD written = 0;
       const char changed = static_cast<char>(world_.NewContent(schedule_.heldStep())[0] ^ 0xFF);
       if (file && WriteFile(file.get(), &changed, 1, &written, nullptr) && written == 1) {

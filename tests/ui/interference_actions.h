@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles_win.h"
 #include "tests/drive/installer_process.h"
 #include "tests/drive/installer_windows.h"
 #include "tests/drive/windows.h"
 #include "tests/ui/interference_judge.h"
 #include "tests/ui/interference_world.h"
-#include "platform/handles_win.h"
 
 // What the driver of a hunted run and the other programs of its schedule share, and what those
 // programs do to the run.
@@ -38,7 +38,7 @@ struct InstallerRun {
   POINT exitButton{};  // the centre of the welcome window's exit button, where the finish button comes up
   std::vector<SecondStart> seconds;
   std::optional<Clock::time_point> clickedElsewhereAt;  // the last click beside the windows
-  std::wstring heldTemporary;  // the held copy's temporary file, once seen
+  std::wstring heldTemporary;                           // the held copy's temporary file, once seen
   // When the brief holder lets go, or a program that acts on the temporary file gives up.
   std::optional<Clock::time_point> letGoAt;
   bool installing = false;  // the install button was pressed

@@ -204,8 +204,8 @@ void JudgeMessage(const Schedule& schedule, const Observations& seen, Verdicts& 
   std::wstring called;
   bool matches = false;
   if (expected.failure == Cause::kChangedSource) {
-    called = L"Vyskytla se chyba: Poškozený instalační soubor: " + seen.mediaRoot +
-             plan[expected.failingStep].source + L" s číslem 23";
+    called = L"Vyskytla se chyba: Poškozený instalační soubor: " + seen.mediaRoot + plan[expected.failingStep].source +
+             L" s číslem 23";
     matches = failure && failure->text == called;
   } else if (expected.failure == Cause::kHeld) {
     called = std::wstring(L"\"") + kHeldCaption + L"\" (70) for " + plan[expected.failingStep].target;
@@ -266,7 +266,9 @@ std::string TargetStates(const std::vector<TargetSeen>& targets) {
   std::string state;
   for (const TargetSeen& target : targets) {
     state += (state.empty() ? "" : ", ") + Text(FileName(target.path)) +
-             (target.isNew ? " new" : target.isOld ? " old" : " neither");
+             (target.isNew   ? " new"
+              : target.isOld ? " old"
+                             : " neither");
   }
   return state;
 }

@@ -78,10 +78,10 @@ struct Observations {
   std::optional<std::uint32_t> exitCode;  // nothing when the run did not end
   std::vector<std::wstring> windowsOfUnendedRun;
   std::vector<SecondStartSeen> secondStarts;
-  std::vector<TargetSeen> targets;                // in the plan's order
-  std::vector<std::wstring> changedOutsidePlan;   // host files that the plan leaves alone, changed
-  std::wstring mediaRoot;                         // the folder that the plan's sources are read from
-  std::vector<std::wstring> temporaryAfterRun;    // names of the installer's temporary files left
+  std::vector<TargetSeen> targets;               // in the plan's order
+  std::vector<std::wstring> changedOutsidePlan;  // host files that the plan leaves alone, changed
+  std::wstring mediaRoot;                        // the folder that the plan's sources are read from
+  std::vector<std::wstring> temporaryAfterRun;   // names of the installer's temporary files left
   std::vector<std::wstring> temporaryAfterCleanRun;
   CleanRunSeen cleanRun;
 };

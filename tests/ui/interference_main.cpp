@@ -1,9 +1,10 @@
 // interference_hunter [--seed N]... [--list] <installer.exe>
 // Runs the installer through seeded schedules of other programs' actions and checks each run by
 // invariants. The seeds are those of --seed, else INTERFERENCE_SEEDS ("N": 1 to N; "A-B": A to B),
-// else the fixed set below; --list prints their schedules without running them. INTERFERENCE_RELEASE_MEDIA names the release media (required);
-// INTERFERENCE_PENDING ("all" or ids separated by commas) runs event kinds that await their mend;
-// INTERFERENCE_VERBOSE prints what each passing schedule did too; INTERFERENCE_REPLAY is the command that the report of a failed schedule tells to run again.
+// else the fixed set below; --list prints their schedules without running them. INTERFERENCE_RELEASE_MEDIA names the
+// release media (required); INTERFERENCE_PENDING ("all" or ids separated by commas) runs event kinds that await their
+// mend; INTERFERENCE_VERBOSE prints what each passing schedule did too; INTERFERENCE_REPLAY is the command that the
+// report of a failed schedule tells to run again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +92,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   setup.releaseMedia = ui_test::ScriptSetting(L"INTERFERENCE_RELEASE_MEDIA").value_or(L"");
   if (setup.installer.empty() || setup.releaseMedia.empty()) {
-    std::fputs("usage: interference_hunter [--seed N]... <installer.exe>, with INTERFERENCE_RELEASE_MEDIA set\n", stderr);
+    std::fputs("usage: interference_hunter [--seed N]... <installer.exe>, with INTERFERENCE_RELEASE_MEDIA set\n",
+               stderr);
     return 2;
   }
   const std::string pending = Setting(L"INTERFERENCE_PENDING");

@@ -19,7 +19,8 @@ const install::ResourceSet& SetOf(const wchar_t* updateVersion) {
 const std::array<Host, 7> kHosts{{
     {"8.1", L"Merako Version 8.1", L"810", []() -> const install::ResourceSet& { return SetOf(L"810"); }, false},
     {"8.2", L"Merako Version 8.2", L"820", []() -> const install::ResourceSet& { return SetOf(L"820"); }, false},
-    {"8.3.12", L"Merako Version 8.3", L"8_3_12", []() -> const install::ResourceSet& { return SetOf(L"8_3_12"); }, false},
+    {"8.3.12", L"Merako Version 8.3", L"8_3_12", []() -> const install::ResourceSet& { return SetOf(L"8_3_12"); },
+     false},
     {"8.4 LE", L"Merako LE Version 8", L"840", []() -> const install::ResourceSet& { return SetOf(L"840"); }, false},
     {"8.5", L"Merako Version 8.5", L"850", []() -> const install::ResourceSet& { return SetOf(L"850"); }, false},
     {"8.6", L"Merako Version 8.6", L"860", []() -> const install::ResourceSet& { return SetOf(L"860"); }, false},
@@ -27,8 +28,8 @@ const std::array<Host, 7> kHosts{{
 }};
 
 const char* HoldName(HoldKind kind) {
-  static constexpr std::array<const char*, 5> kNames{
-      "none", "a scanner opens", "a program maps", "the running host holds open", "the running host maps"};
+  static constexpr std::array<const char*, 5> kNames{"none", "a scanner opens", "a program maps",
+                                                     "the running host holds open", "the running host maps"};
   return kNames[static_cast<std::size_t>(kind)];
 }
 
@@ -50,7 +51,8 @@ bool CopyMayWaitForTheHolder(const Schedule& schedule) {
 }
 
 bool FailureCalledFor(const Schedule& schedule) {
-  return schedule.changedSource || schedule.hold.kind == HoldKind::kLongOpen || schedule.hold.kind == HoldKind::kLongMapped;
+  return schedule.changedSource || schedule.hold.kind == HoldKind::kLongOpen ||
+         schedule.hold.kind == HoldKind::kLongMapped;
 }
 
 // The moments that a run of the schedule may come to, whatever its events do to it. They depend on
@@ -129,8 +131,8 @@ std::uint64_t SeededChoices::Next() {
 }
 
 const std::vector<ActionKind>& ActionKinds() {
-  constexpr auto kWelcome = M::kWelcome, kCopy = M::kCopyWaits, kQuestion = M::kExitQuestion,
-                 kMessage = M::kMessageBox, kCompletion = M::kCompletion;
+  constexpr auto kWelcome = M::kWelcome, kCopy = M::kCopyWaits, kQuestion = M::kExitQuestion, kMessage = M::kMessageBox,
+                 kCompletion = M::kCompletion;
   static const std::vector<ActionKind> kinds{
       {Action::kCloseMessage, "WM_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
       {Action::kCloseBox, "SC_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
@@ -140,21 +142,33 @@ const std::vector<ActionKind>& ActionKinds() {
       {Action::kSpace, "Space", {kCopy}, HoldNeeded::kNone},
       {Action::kEscape, "Escape", {kWelcome, kCopy, kCompletion}, HoldNeeded::kNone},
       {Action::kClickOnWindow, "click on the exit button", {kCopy}, HoldNeeded::kNone},
-      {Action::kClickOffWindow, "click beside the windows", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, HoldNeeded::kNone},
+      {Action::kClickOffWindow,
+       "click beside the windows",
+       {kWelcome, kCopy, kQuestion, kMessage, kCompletion},
+       HoldNeeded::kNone},
       {Action::kSecondStart, "second start", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, HoldNeeded::kNone},
       {Action::kChangeTemporary, "change the temporary file", {kCopy}, HoldNeeded::kMapped},
       {Action::kDeleteTemporary, "delete the temporary file", {kCopy}, HoldNeeded::kMapped},
       // The second hunt's (kFirstKindOfEachHunt): drawn after the first's and the reading time.
       {Action::kSentClose, "WM_CLOSE sent twice", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
-      {Action::kEndSession, "end of the session", {kWelcome, kCopy, kQuestion, kMessage, kCompletion}, HoldNeeded::kNone},
+      {Action::kEndSession,
+       "end of the session",
+       {kWelcome, kCopy, kQuestion, kMessage, kCompletion},
+       HoldNeeded::kNone},
       // The third hunt's: drawn after the second's.
       {Action::kEndFromOutside, "ended from outside, then run again", {kCopy}, HoldNeeded::kNone},
       {Action::kChangeTemporaryHeldOpen, "change the temporary file of a target held open", {kCopy}, HoldNeeded::kOpen},
       {Action::kDeleteTemporaryHeldOpen, "delete the temporary file of a target held open", {kCopy}, HoldNeeded::kOpen},
       // The fourth hunt's: drawn after the third's. Other programs and assistive technology work every
       // window of the run, the hidden completion window and the buttons under a box included.
-      {Action::kCloseEveryWindow, "WM_CLOSE to every window, hidden ones included", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
-      {Action::kClickWelcomeButtons, "BM_CLICK posted and sent to the install and exit buttons", {kCopy, kQuestion, kMessage, kCompletion}, HoldNeeded::kNone},
+      {Action::kCloseEveryWindow,
+       "WM_CLOSE to every window, hidden ones included",
+       {kWelcome, kCopy, kQuestion, kMessage},
+       HoldNeeded::kNone},
+      {Action::kClickWelcomeButtons,
+       "BM_CLICK posted and sent to the install and exit buttons",
+       {kCopy, kQuestion, kMessage, kCompletion},
+       HoldNeeded::kNone},
       {Action::kFinishEarly, "the hidden finish button pressed", {kCopy, kMessage}, HoldNeeded::kNone},
   };
   return kinds;
@@ -227,7 +241,8 @@ ExpectedOutcome Expect(const Schedule& schedule) {
     if (schedule.changedStep() == step) return {false, 0, Cause::kChangedSource, step};
     if (schedule.hold.kind == HoldKind::kLongOpen && schedule.heldStep() == step) return {false, 0, Cause::kHeld, step};
   }
-  if (schedule.hold.kind == HoldKind::kLongMapped) return {false, schedule.heldStep(), Cause::kHeld, schedule.heldStep()};
+  if (schedule.hold.kind == HoldKind::kLongMapped)
+    return {false, schedule.heldStep(), Cause::kHeld, schedule.heldStep()};
   return {false, steps, Cause::kNone, 0};
 }
 
@@ -256,7 +271,8 @@ std::vector<std::string> Describe(const Schedule& schedule) {
                   std::to_string(schedule.readingMs) + " ms");
   if (schedule.hold.kind != HoldKind::kNone) {
     std::string hold = "hold: " + std::string(HoldName(schedule.hold.kind)) + " " + target(schedule.heldStep());
-    if (schedule.hold.brief()) hold += ", lets go " + std::to_string(schedule.hold.briefMs) + " ms after its temporary file appears";
+    if (schedule.hold.brief())
+      hold += ", lets go " + std::to_string(schedule.hold.briefMs) + " ms after its temporary file appears";
     lines.push_back(hold);
   }
   for (const Event& event : schedule.events) {

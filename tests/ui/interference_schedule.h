@@ -28,34 +28,35 @@ class SeededChoices {
 
 // Moments that the driver sees, to which the events are bound instead of to times.
 enum class Moment {
-  kWelcome,      // the welcome window came up
-  kCopyWaits,    // the temporary file of the held target's copy appeared: the copy waits for the holder
-  kExitQuestion, // the exit question came up
-  kMessageBox,   // the installation's failure message came up
-  kCompletion,   // the completion window came up
+  kWelcome,       // the welcome window came up
+  kCopyWaits,     // the temporary file of the held target's copy appeared: the copy waits for the holder
+  kExitQuestion,  // the exit question came up
+  kMessageBox,    // the installation's failure message came up
+  kCompletion,    // the completion window came up
 };
 
 enum class Action {
-  kCloseMessage,       // WM_CLOSE to the installer's window
-  kCloseBox,           // WM_SYSCOMMAND SC_CLOSE, as the close box and the taskbar's Close
-  kAltF4,              // Alt+F4 on the keyboard
-  kQuit,               // WM_QUIT posted to the installer's window thread
+  kCloseMessage,  // WM_CLOSE to the installer's window
+  kCloseBox,      // WM_SYSCOMMAND SC_CLOSE, as the close box and the taskbar's Close
+  kAltF4,         // Alt+F4 on the keyboard
+  kQuit,          // WM_QUIT posted to the installer's window thread
   kEnter,
   kSpace,
   kEscape,
-  kClickOnWindow,      // the mouse on the welcome window's exit button, where the finish button comes up
-  kClickOffWindow,     // the mouse on the desktop, beside every window
-  kSecondStart,        // the installer started again from the same media
-  kChangeTemporary,    // another program writes into the checked temporary file
-  kDeleteTemporary,    // another program deletes the checked temporary file
-  kSentClose,          // WM_CLOSE sent twice, not posted: each runs at the installer's next read of its queue
-  kEndSession,         // the end of the session (log off): WM_QUERYENDSESSION, then WM_ENDSESSION
-  kEndFromOutside,     // the installer ended from outside (TerminateProcess), as a user ends a program that hangs
+  kClickOnWindow,            // the mouse on the welcome window's exit button, where the finish button comes up
+  kClickOffWindow,           // the mouse on the desktop, beside every window
+  kSecondStart,              // the installer started again from the same media
+  kChangeTemporary,          // another program writes into the checked temporary file
+  kDeleteTemporary,          // another program deletes the checked temporary file
+  kSentClose,                // WM_CLOSE sent twice, not posted: each runs at the installer's next read of its queue
+  kEndSession,               // the end of the session (log off): WM_QUERYENDSESSION, then WM_ENDSESSION
+  kEndFromOutside,           // the installer ended from outside (TerminateProcess), as a user ends a program that hangs
   kChangeTemporaryHeldOpen,  // another program writes into the temporary file while the target is held open
   kDeleteTemporaryHeldOpen,  // another program deletes the temporary file while the target is held open
-  kCloseEveryWindow,   // WM_CLOSE posted to every top-level window of the run but its message boxes, hidden ones included
-  kClickWelcomeButtons,  // BM_CLICK posted and sent to the welcome window's install and exit buttons
-  kFinishEarly,        // BM_CLICK posted and sent to the finish button of the completion window while it is hidden
+  kCloseEveryWindow,         // WM_CLOSE posted to every top-level window of the run but its message boxes, hidden ones
+                             // included
+  kClickWelcomeButtons,      // BM_CLICK posted and sent to the welcome window's install and exit buttons
+  kFinishEarly,  // BM_CLICK posted and sent to the finish button of the completion window while it is hidden
 };
 
 // The hold that an event needs: the temporary file is there to act on only while the copy waits for
@@ -64,7 +65,7 @@ enum class HoldNeeded { kNone, kMapped, kOpen };
 
 struct ActionKind {
   Action action;
-  const char* name;  // how a report says it
+  const char* name;             // how a report says it
   std::vector<Moment> moments;  // where the driver may do it without answering for the user
   HoldNeeded needs;
 };
@@ -102,7 +103,7 @@ struct PlanPosition {
 struct Hold {
   HoldKind kind = HoldKind::kNone;
   PlanPosition position;  // the copy whose target is held
-  int briefMs = 0;       // how long after its temporary file appears a brief holder lets go
+  int briefMs = 0;        // how long after its temporary file appears a brief holder lets go
   bool mapped() const { return kind == HoldKind::kBriefMapped || kind == HoldKind::kLongMapped; }
   bool brief() const { return kind == HoldKind::kBriefOpen || kind == HoldKind::kBriefMapped; }
 };
@@ -126,7 +127,7 @@ struct Event {
 struct Schedule {
   std::uint64_t seed = 0;
   const Host* host = nullptr;
-  bool releaseMedia = false;                 // the installer built with the media's list of files
+  bool releaseMedia = false;                  // the installer built with the media's list of files
   std::optional<PlanPosition> changedSource;  // release media only: the copy whose source has a byte changed
   UserPath path = UserPath::kInstall;
   Hold hold;

@@ -9,8 +9,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::FileHandle;
-using ui_test::HostState;
 using platform::KernelObject;
+using ui_test::HostState;
 using ui_test::kMainPath;
 using ui_test::ReadWholeFile;
 
@@ -41,8 +41,8 @@ std::vector<Temporary> TemporaryFilesIn(const std::wstring& folder) {
   const platform::FindHandle search(FindFirstFileW((folder + kTemporaryPattern).c_str(), &entry));
   if (!search) return found;
   do {
-    found.push_back({folder + L"\\" + entry.cFileName,
-                     (static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow});
+    found.push_back(
+        {folder + L"\\" + entry.cFileName, (static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow});
   } while (FindNextFileW(search.get(), &entry));
   return found;
 }
@@ -58,8 +58,9 @@ TargetHolder::TargetHolder(const std::wstring& path, bool mapped) {
     file_ = platform::FileHandle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     return;
   }
-  const platform::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  const platform::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
   mapping_ = platform::KernelObject(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
   if (mapping_) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0);
 }

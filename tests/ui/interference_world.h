@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles_win.h"
 #include "tests/ui/host_state.h"
 #include "tests/ui/interference_judge.h"
 #include "tests/ui/interference_run.h"
-#include "platform/handles_win.h"
 
 // The world that a hunted run starts from and leaves: the host, the media, the program that holds a
 // target, and the installer's temporary files.

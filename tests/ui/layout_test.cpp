@@ -81,7 +81,8 @@ template <size_t N>
 HWND FindRow(HWND window, const ControlLayout (&layout)[N], size_t row) {
   size_t equalsAbove = 0;
   for (size_t i = 0; i < row; ++i) {
-    if (std::wstring(layout[i].className) == layout[row].className && std::wstring(layout[i].text) == layout[row].text) {
+    if (std::wstring(layout[i].className) == layout[row].className &&
+        std::wstring(layout[i].text) == layout[row].text) {
       ++equalsAbove;
     }
   }

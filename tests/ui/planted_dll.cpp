@@ -13,7 +13,8 @@ void LeaveMark(HINSTANCE self) {
   const DWORD length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
   if (length == 0 || length >= path.size()) return;
   const std::wstring mark = std::wstring(path.data(), length) + L".loaded";
-  const HANDLE file = CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles_win.h"
 #include "platform/services.h"
 #include "tests/ui/busy_installer_test.h"
 #include "tests/ui/hooks/test_events.h"
-#include "platform/handles_win.h"
 
 namespace ui_test {
 namespace {

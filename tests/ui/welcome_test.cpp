@@ -69,14 +69,22 @@ struct TabPath {
 // agrees, is passed over. Each path ends where it began, and the next begins there (or, after the
 // click that ticks the box, on the install button).
 const TabPath kTabPaths[] = {
-    {"Tab, not agreed", false, false,
+    {"Tab, not agreed",
+     false,
+     false,
      {&WelcomeWindow::agree, &WelcomeWindow::exit, &WelcomeWindow::version, &WelcomeWindow::agree}},
-    {"Shift+Tab, not agreed", false, true,
+    {"Shift+Tab, not agreed",
+     false,
+     true,
      {&WelcomeWindow::agree, &WelcomeWindow::version, &WelcomeWindow::exit, &WelcomeWindow::agree}},
-    {"Tab, agreed", true, false,
+    {"Tab, agreed",
+     true,
+     false,
      {&WelcomeWindow::install, &WelcomeWindow::exit, &WelcomeWindow::version, &WelcomeWindow::agree,
       &WelcomeWindow::install}},
-    {"Shift+Tab, agreed", true, true,
+    {"Shift+Tab, agreed",
+     true,
+     true,
      {&WelcomeWindow::install, &WelcomeWindow::agree, &WelcomeWindow::version, &WelcomeWindow::exit,
       &WelcomeWindow::install}},
 };
@@ -304,13 +312,13 @@ TEST_P(RequestWhileBoxIsUpTest, BoxStaysAloneUntilTheUserAnswers) {
   EXPECT_TRUE(ReadWelcome().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBox, RequestWhileBoxIsUpTest, ::testing::ValuesIn(EveryBoxWithEveryRequest()),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(EveryBox, RequestWhileBoxIsUpTest, ::testing::ValuesIn(EveryBoxWithEveryRequest()), RowName());
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExitQuestionTest,
                          ::testing::Values(ExitRequest{"ExitButton", ClickExitButton, &WelcomeWindow::exit},
                                            ExitRequest{"CloseBox", UseCloseBox, &WelcomeWindow::install},
-                                           ExitRequest{"CloseMessage", SendClose, &WelcomeWindow::install}), RowName());
+                                           ExitRequest{"CloseMessage", SendClose, &WelcomeWindow::install}),
+                         RowName());
 
 }  // namespace
 }  // namespace ui_test

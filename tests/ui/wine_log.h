@@ -17,7 +17,7 @@ std::vector<std::string> StubCallsOf(const std::wstring& log, DWORD threadId);
 
 // A call of the taskbar button's progress (ITaskbarList3), which Wine takes and does not show.
 struct TaskbarCall {
-  std::string function;  // "SetProgressValue" or "SetProgressState"
+  std::string function;              // "SetProgressValue" or "SetProgressState"
   unsigned long long completed = 0;  // SetProgressValue's
   unsigned long long total = 0;
   unsigned long flags = 0;  // SetProgressState's TBPF_* flags

@@ -22,17 +22,11 @@ std::vector<unsigned char> ReadAll(const std::string& name) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::uint32_t U16(const std::vector<unsigned char>& d, std::size_t at) {
-  return d.at(at) | (d.at(at + 1) << 8);
-}
+std::uint32_t U16(const std::vector<unsigned char>& d, std::size_t at) { return d.at(at) | (d.at(at + 1) << 8); }
 
-std::uint32_t U32(const std::vector<unsigned char>& d, std::size_t at) {
-  return U16(d, at) | (U16(d, at + 2) << 16);
-}
+std::uint32_t U32(const std::vector<unsigned char>& d, std::size_t at) { return U16(d, at) | (U16(d, at + 2) << 16); }
 
-std::int32_t S32(const std::vector<unsigned char>& d, std::size_t at) {
-  return static_cast<std::int32_t>(U32(d, at));
-}
+std::int32_t S32(const std::vector<unsigned char>& d, std::size_t at) { return static_cast<std::int32_t>(U32(d, at)); }
 
 constexpr std::size_t kFileHeader = 14;
 constexpr std::size_t kInfoHeader = 40;

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "install/installation.h"
 #include "app/error_boundary.h"
+#include "install/installation.h"
 #include "tests/support/cp1250.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/fake_workers.h"
@@ -91,21 +91,35 @@ void Returns(platform::Services& services) { services.messages.ShowMessage(L"hot
 
 TEST(RunGuarded, ReportsWhatAStepLeftUnhandledInTheGenericMessageAndEnds) {
   const GuardCase cases[] = {
-      {"memory running out", ThrowOutOfMemory, platform::ExitCode::kFailed,
+      {"memory running out",
+       ThrowOutOfMemory,
+       platform::ExitCode::kFailed,
        {L"Vyskytla se chyba: Nedostatek paměti s číslem 7"}},
-      {"a string grown past its limit", ThrowLengthError, platform::ExitCode::kFailed,
+      {"a string grown past its limit",
+       ThrowLengthError,
+       platform::ExitCode::kFailed,
        {L"Vyskytla se chyba: Vnitřní chyba programu s číslem 51"}},
-      {"a defect reported as a logic error", ThrowLogicError, platform::ExitCode::kFailed,
+      {"a defect reported as a logic error",
+       ThrowLogicError,
+       platform::ExitCode::kFailed,
        {L"Vyskytla se chyba: Vnitřní chyba programu s číslem 51"}},
-      {"a run-time error outside the installation", ThrowRunError, platform::ExitCode::kFailed,
+      {"a run-time error outside the installation",
+       ThrowRunError,
+       platform::ExitCode::kFailed,
        {L"Vyskytla se chyba: Disk je plný s číslem 61"}},
       {"a step that ends the program itself", EndsTheProgramItself, platform::ExitCode::kLeft, {L"vlastní zpráva"}},
       {"a step that returns", Returns, std::nullopt, {L"hotovo"}},
       // Memory that has truly run out fails the report too; the fixed text needs none.
-      {"memory running out, and again while it is reported", ThrowOutOfMemory, platform::ExitCode::kFailed,
-       {L"Vyskytla se chyba: Nedostatek paměti s číslem 7"}, 1},
-      {"a run-time error whose report runs out of memory", ThrowRunError, platform::ExitCode::kFailed,
-       {L"Vyskytla se chyba: Nedostatek paměti s číslem 7"}, 1},
+      {"memory running out, and again while it is reported",
+       ThrowOutOfMemory,
+       platform::ExitCode::kFailed,
+       {L"Vyskytla se chyba: Nedostatek paměti s číslem 7"},
+       1},
+      {"a run-time error whose report runs out of memory",
+       ThrowRunError,
+       platform::ExitCode::kFailed,
+       {L"Vyskytla se chyba: Nedostatek paměti s číslem 7"},
+       1},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.label);

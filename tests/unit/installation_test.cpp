@@ -154,7 +154,8 @@ void ExpectHostAsItWas(Host& host, const std::vector<std::pair<std::wstring, Fak
 std::vector<std::pair<std::wstring, FakeFileSystem::File>> HostFilesNow(Host& host) {
   std::vector<std::pair<std::wstring, FakeFileSystem::File>> files;
   for (const auto& name : kHostFiles) {
-    if (const FakeFileSystem::File* file = host.files.Find(L"C:\\Host\\programs\\" + name)) files.emplace_back(name, *file);
+    if (const FakeFileSystem::File* file = host.files.Find(L"C:\\Host\\programs\\" + name))
+      files.emplace_back(name, *file);
   }
   return files;
 }
@@ -162,9 +163,8 @@ std::vector<std::pair<std::wstring, FakeFileSystem::File>> HostFilesNow(Host& ho
 // The log with its first phase in the plan's order: workers side by side stage in any order, and
 // the renames and attributes that follow keep theirs.
 std::vector<std::wstring> WithCopiesSorted(std::vector<std::wstring> log) {
-  const auto firstOther = std::find_if(log.begin(), log.end(), [](const std::wstring& entry) {
-    return entry.rfind(L"copy ", 0) != 0;
-  });
+  const auto firstOther =
+      std::find_if(log.begin(), log.end(), [](const std::wstring& entry) { return entry.rfind(L"copy ", 0) != 0; });
   std::sort(log.begin(), firstOther);
   return log;
 }
@@ -227,7 +227,8 @@ TEST_P(InstallationWith, UpdateVersionChoosesTheSetAndItsCopyPlan) {
     host.registry.SetString(kInstallKey, "update version", row.updateVersion);
 
     EXPECT_EQ(host.Run(), std::nullopt);
-    ExpectLog(host.workers, host.Copies(), row.carriesMediaText ? FullPlan(row.set) : PlanWithoutMediaText(row.set), false);
+    ExpectLog(host.workers, host.Copies(), row.carriesMediaText ? FullPlan(row.set) : PlanWithoutMediaText(row.set),
+              false);
     EXPECT_TRUE(host.messages.shown().empty());
     EXPECT_EQ(host.view.caption, kSuccess);
     EXPECT_EQ(host.view.banner, Banner::kStandard);
@@ -241,8 +242,9 @@ TEST_P(InstallationWith, UpdateVersionChoosesTheSetAndItsCopyPlan) {
 
 TEST(Installation, UnsupportedUpdateVersionEndsBeforeAnyFileIsTouched) {
   const std::wstring text =
-      std::wstring(L"Tato verze instalátoru není určena pro Vaší verzi Meraka 8.\r\n\r\nStáhněte si z internetu "
-                   L"novější verzi češtiny (") +
+      std::wstring(
+          L"Tato verze instalátoru není určena pro Vaší verzi Meraka 8.\r\n\r\nStáhněte si z internetu "
+          L"novější verzi češtiny (") +
       build_settings::kMakerWebHost +
       L").\r\nV případě neúspěchu kontaktujte naší technickou podporu.\r\n\r\nInstalace bude ukončena";
   const std::string versions[] = {"8_3_17B", "999", " 810", "810 ", "8.5", std::string()};
@@ -414,50 +416,64 @@ TEST_P(InstallationWith, RunErrorsEndWithTheirMessageAndLeaveTheHostAsItWas) {
     std::vector<std::wstring> log;
   };
   const Case cases[] = {
-      {"update version missing", [](Host& host) { host.RemoveValue(kInstallKey, "update version"); }, kTitle,
-       generic + L"Neplatné volání procedury nebo argument s číslem 5", {}},
-      {"main path missing", [](Host& host) { host.RemoveValue(kInstallKey, "main path"); }, kTitle,
-       generic + L"Neplatné volání procedury nebo argument s číslem 5", {}},
+      {"update version missing",
+       [](Host& host) { host.RemoveValue(kInstallKey, "update version"); },
+       kTitle,
+       generic + L"Neplatné volání procedury nebo argument s číslem 5",
+       {}},
+      {"main path missing",
+       [](Host& host) { host.RemoveValue(kInstallKey, "main path"); },
+       kTitle,
+       generic + L"Neplatné volání procedury nebo argument s číslem 5",
+       {}},
       {"main path missing in the trial",
        [&](Host& host) {
          trial(host);
          host.RemoveValue(kInstallKey, "main path");
        },
-       kTitle, generic, {}},
+       kTitle,
+       generic,
+       {}},
       {"trial host lacks its caption library",
        [&](Host& host) {
          host.files.Remove(L"C:\\Host\\programs\\CaptionTextEn.dll");
          trial(host);
        },
-       L"Nenalezen soubor", notFound, {}},
+       L"Nenalezen soubor",
+       notFound,
+       {}},
       {"trial library held by the running host",
        [&](Host& host) {
          trial(host);
          host.files.Find(L"C:\\Host\\programs\\CaptionTextEn.dll")->heldOpen = true;
        },
-       L"Spuštěná aplikace", L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8.",
+       L"Spuštěná aplikace",
+       L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8.",
        {trialPlan[0], trialPlan[1], trialPlan[2]}},
-      {"last source missing on the media",
-       [](Host& host) { host.files.Remove(L"C:\\Setup\\dll\\merako.chm"); }, L"Nenalezen soubor",
-       notFound, plan},
+      {"last source missing on the media", [](Host& host) { host.files.Remove(L"C:\\Setup\\dll\\merako.chm"); },
+       L"Nenalezen soubor", notFound, plan},
       {"host holds a library open",
        [](Host& host) { host.files.Find(L"C:\\Host\\programs\\CaptionTextEn.dll")->heldOpen = true; },
-       L"Spuštěná aplikace", L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8.",
+       L"Spuštěná aplikace",
+       L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8.",
        {plan[0], plan[1], plan[2]}},
       {"programs folder missing",
        [](Host& host) {
          host.files = FakeFileSystem();
          host.files.AddFile(L"C:\\Setup\\dll\\810\\MainTextEN.dll", "810/MainTextEN.dll");
        },
-       L"Nenalezen adresář", L"Nebyl nalezen cílový adresář: C:\\Host\\programs", {plan[0]}},
+       L"Nenalezen adresář",
+       L"Nebyl nalezen cílový adresář: C:\\Host\\programs",
+       {plan[0]}},
       {"read-only help file outside the trial",
-       [](Host& host) { host.files.Find(L"C:\\Host\\programs\\merako.chm")->readOnly = true; }, kTitle, generic,
-       plan},
+       [](Host& host) { host.files.Find(L"C:\\Host\\programs\\merako.chm")->readOnly = true; }, kTitle, generic, plan},
       {"disk with room for part of the set only",
        [](Host& host) {
          host.files.SetFreeSpace(L"C:\\Host\\programs", std::string("810/MainTextEN.dll810/MediaText.dll").size());
        },
-       kTitle, generic + L"Disk je plný s číslem 61", {plan[0], plan[1], plan[2]}},
+       kTitle,
+       generic + L"Disk je plný s číslem 61",
+       {plan[0], plan[1], plan[2]}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -541,7 +557,8 @@ TEST_P(InstallationWith, AFailedFlushOfTheReplacementsIsReportedAfterEveryRename
 // is found as it is read, a file that the list does not name before anything is read; either way
 // before the first change.
 TEST_P(InstallationWith, ReleaseListLetsInOnlyWhatItVouchesFor) {
-  const std::wstring damaged = L"Vyskytla se chyba: Poškozený instalační soubor: C:\\Setup\\dll\\810\\MediaText.dll s číslem 23";
+  const std::wstring damaged =
+      L"Vyskytla se chyba: Poškozený instalační soubor: C:\\Setup\\dll\\810\\MediaText.dll s číslem 23";
   const auto plan = FullPlan(L"810");
   struct Case {
     const char* name;
@@ -562,7 +579,8 @@ TEST_P(InstallationWith, ReleaseListLetsInOnlyWhatItVouchesFor) {
          host.releaseList = host.ListOfTheMedia();
          host.files.Find(L"C:\\Setup\\dll\\810\\MediaText.dll")->content[0] ^= 1;
        },
-       damaged, {plan[0], plan[1]}},
+       damaged,
+       {plan[0], plan[1]}},
       {"the last file of the set damaged",
        [](Host& host) {
          host.releaseList = host.ListOfTheMedia();
@@ -574,10 +592,12 @@ TEST_P(InstallationWith, ReleaseListLetsInOnlyWhatItVouchesFor) {
          host.files.Find(L"C:\\Setup\\dll\\810\\MediaText.dll")->content = "extra";
          host.releaseList = host.ListOfTheMediaWithout("810/MediaText.dll");
        },
-       damaged, {}},
+       damaged,
+       {}},
       {"a malformed list lets nothing in",
        [](Host& host) { host.releaseList = "not a list\n"; },
-       std::wstring(L"Vyskytla se chyba: Vnitřní chyba programu s číslem 51"), {}},
+       std::wstring(L"Vyskytla se chyba: Vnitřní chyba programu s číslem 51"),
+       {}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -669,7 +689,8 @@ TEST_P(InstallationWith, ProgressCountsTheBytesReadOfThePlansSources) {
   std::size_t planBytes = 0;
   {
     Host host;
-    for (const wchar_t* file : {L"810\\MainTextEN.dll", L"810\\MediaText.dll", L"810\\CaptionTextEn.dll", L"merako.chm"}) {
+    for (const wchar_t* file :
+         {L"810\\MainTextEN.dll", L"810\\MediaText.dll", L"810\\CaptionTextEn.dll", L"merako.chm"}) {
       planBytes += host.files.Find(L"C:\\Setup\\dll\\" + std::wstring(file))->content.size();
     }
   }

@@ -101,7 +101,7 @@ std::wstring ChangedSourceMessage(const Schedule& schedule, std::size_t step) {
 
 struct JudgeCase {
   const char* name;
-  std::function<void(Schedule&)> schedule;  // what the schedule did to the undisturbed run
+  std::function<void(Schedule&)> schedule;                       // what the schedule did to the undisturbed run
   std::function<void(const Schedule&, Observations&)> observed;  // how the run differed from an installed one
   const char* verdict;  // a part of a verdict that the case must bring; nullptr when it must pass
 };
@@ -130,7 +130,9 @@ const JudgeCase kCases[] = {
      },
      nullptr},
     {"SessionEndedAtTheWelcomeWindow",
-     [](Schedule& s) { s.events = {{Moment::kWelcome, Action::kEndSession}}; },
+     [](Schedule& s) {
+       s.events = {{Moment::kWelcome, Action::kEndSession}};
+     },
      [](const Schedule&, Observations& seen) {
        MakeAllOld(seen);
        seen.completionSeen = false;
@@ -149,13 +151,19 @@ const JudgeCase kCases[] = {
      },
      nullptr},
     {"SecondStartGaveWay", Undisturbed,
-     [](const Schedule&, Observations& seen) { seen.secondStarts = {{"", false, kAlreadyRunning, std::nullopt}}; },
+     [](const Schedule&, Observations& seen) {
+       seen.secondStarts = {{"", false, kAlreadyRunning, std::nullopt}};
+     },
      nullptr},
     {"SecondStartRanOnceTheFirstHadEnded", Undisturbed,
-     [](const Schedule&, Observations& seen) { seen.secondStarts = {{"Vítejte", false, std::nullopt, std::nullopt}}; },
+     [](const Schedule&, Observations& seen) {
+       seen.secondStarts = {{"Vítejte", false, std::nullopt, std::nullopt}};
+     },
      nullptr},
     {"EndedFromOutsideLeavesItsTemporaryFiles",
-     [](Schedule& s) { s.events = {{Moment::kCopyWaits, Action::kEndFromOutside}}; },
+     [](Schedule& s) {
+       s.events = {{Moment::kCopyWaits, Action::kEndFromOutside}};
+     },
      [](const Schedule&, Observations& seen) {
        MakeAllOld(seen);
        seen.targets[0].isNew = true;
@@ -252,16 +260,24 @@ const JudgeCase kCases[] = {
      },
      "is not in front: \"Another program\" (class X) of another program is"},
     {"NoWindowInFrontAfterTheSecondGaveWay", Undisturbed,
-     [](const Schedule&, Observations& seen) { seen.secondStarts = {{"", false, kAlreadyRunning, std::string()}}; },
+     [](const Schedule&, Observations& seen) {
+       seen.secondStarts = {{"", false, kAlreadyRunning, std::string()}};
+     },
      "is not in front: no window is"},
     {"SecondStartShowedAWindow", Undisturbed,
-     [](const Schedule&, Observations& seen) { seen.secondStarts = {{"Vítejte", true, std::nullopt, std::nullopt}}; },
+     [](const Schedule&, Observations& seen) {
+       seen.secondStarts = {{"Vítejte", true, std::nullopt, std::nullopt}};
+     },
      "the second start showed a window of its own"},
     {"SecondStartDidNotEnd", Undisturbed,
-     [](const Schedule&, Observations& seen) { seen.secondStarts = {{"", false, std::nullopt, std::nullopt}}; },
+     [](const Schedule&, Observations& seen) {
+       seen.secondStarts = {{"", false, std::nullopt, std::nullopt}};
+     },
      "the second start did not end"},
     {"SecondStartEndedWithAnotherCode", Undisturbed,
-     [](const Schedule&, Observations& seen) { seen.secondStarts = {{"", false, kInstalled, std::nullopt}}; },
+     [](const Schedule&, Observations& seen) {
+       seen.secondStarts = {{"", false, kInstalled, std::nullopt}};
+     },
      "not with the code of a start that gave way (3)"},
 
     // The exit code against the answers.
@@ -301,8 +317,7 @@ const JudgeCase kCases[] = {
      "the run ended with 0, but C:\\Merako\\"},
 
     // The final state against the schedule.
-    {"TargetNeitherOldNorNew", Undisturbed,
-     [](const Schedule&, Observations& seen) { seen.targets[0].isNew = false; },
+    {"TargetNeitherOldNorNew", Undisturbed, [](const Schedule&, Observations& seen) { seen.targets[0].isNew = false; },
      "is neither its old file nor the new one of its set (100 bytes)"},
     {"ReplacedTargetsWithAGap", Undisturbed,
      [](const Schedule&, Observations& seen) {
@@ -333,9 +348,7 @@ const JudgeCase kCases[] = {
     {"InstalledWithoutTheCompletionWindow", Undisturbed,
      [](const Schedule&, Observations& seen) { seen.completionSeen = false; }, "yet no completion window came up"},
     {"RenamesStoppedForNoReason", Undisturbed,
-     [](const Schedule&, Observations& seen) {
-       FailedWith(seen, FailureMessage(L"Chyba", L"text"));
-     },
+     [](const Schedule&, Observations& seen) { FailedWith(seen, FailureMessage(L"Chyba", L"text")); },
      "was not replaced, and nothing in the schedule stops the renames"},
 
     // What the run and the clean run after it leave.
@@ -348,10 +361,9 @@ const JudgeCase kCases[] = {
     {"CleanRunWithoutWelcome", Undisturbed,
      [](const Schedule&, Observations& seen) { seen.cleanRun.welcomeShown = false; },
      "the clean run showed no welcome window"},
-    {"CleanRunDidNotEnd", Undisturbed,
-     [](const Schedule&, Observations& seen) { seen.cleanRun.exitCode.reset(); }, "the clean run did not end"},
-    {"CleanRunFailed", Undisturbed,
-     [](const Schedule&, Observations& seen) { seen.cleanRun.exitCode = kFailed; },
+    {"CleanRunDidNotEnd", Undisturbed, [](const Schedule&, Observations& seen) { seen.cleanRun.exitCode.reset(); },
+     "the clean run did not end"},
+    {"CleanRunFailed", Undisturbed, [](const Schedule&, Observations& seen) { seen.cleanRun.exitCode = kFailed; },
      "the clean run that followed ended with 2, not as installed"},
     {"CleanRunLeftATargetOld", Undisturbed,
      [](const Schedule&, Observations& seen) { seen.cleanRun.targetsNotNew = {seen.targets[3].path}; },

@@ -27,8 +27,10 @@ std::string Bytes(std::initializer_list<unsigned char> list) { return std::strin
 
 TEST(ReadValue, ReadsEachKindOfStoredValue) {
   const StoredCase cases[] = {
-      {"string with terminator", regedit::kTypeString, std::string("US\0", 3), RegValue::Text(std::wstring(L"US\0", 3)), 0},
-      {"empty string with terminator", regedit::kTypeString, std::string(1, '\0'), RegValue::Text(std::wstring(1, L'\0')), 0},
+      {"string with terminator", regedit::kTypeString, std::string("US\0", 3), RegValue::Text(std::wstring(L"US\0", 3)),
+       0},
+      {"empty string with terminator", regedit::kTypeString, std::string(1, '\0'),
+       RegValue::Text(std::wstring(1, L'\0')), 0},
       {"string without data bytes", regedit::kTypeString, "", RegValue::Text(L""), 0},
       {"string without terminator", regedit::kTypeString, "US", RegValue::Text(L"US"), 0},
       {"Czech string in the ANSI code page", regedit::kTypeString, Bytes({'C', 0x9E, 0xE8, 0}),
@@ -36,7 +38,8 @@ TEST(ReadValue, ReadsEachKindOfStoredValue) {
       {"dword", regedit::kTypeDword, Bytes({0x2A, 0x03, 0, 0}), RegValue::Number(810), 0},
       {"dword with all bits set", regedit::kTypeDword, Bytes({0xFF, 0xFF, 0xFF, 0xFF}), RegValue::Number(-1), 0},
       {"dword of two bytes", regedit::kTypeDword, Bytes({0x34, 0x12}), RegValue::Number(0x1234), 0},
-      {"dword of eight bytes", regedit::kTypeDword, Bytes({1, 0, 0, 0, 2, 0, 0, 0}), RegValue(), regedit::kErrorMoreData},
+      {"dword of eight bytes", regedit::kTypeDword, Bytes({1, 0, 0, 0, 2, 0, 0, 0}), RegValue(),
+       regedit::kErrorMoreData},
       {"expandable string", regedit::kTypeExpandString, std::string("%X%\0", 4), RegValue(), -1},
       {"binary", regedit::kTypeBinary, Bytes({1, 2}), RegValue(), -1},
       {"multi-string", regedit::kTypeMultiString, std::string("a\0\0", 3), RegValue(), -1},
@@ -70,7 +73,8 @@ TEST(ReadValue, TextFormOfEachKind) {
 TEST(ReadValue, MissingKeyStillQueriesAndClosesTheNullHandle) {
   FakeRegistry registry;
   const Cp1250 codePage;
-  EXPECT_TRUE(regedit::ReadValue(registry, codePage, regedit::kLocalMachine, L"Software\\Absent", L"Language").IsEmpty());
+  EXPECT_TRUE(
+      regedit::ReadValue(registry, codePage, regedit::kLocalMachine, L"Software\\Absent", L"Language").IsEmpty());
   EXPECT_EQ(registry.queriedHandles(), std::vector<regedit::KeyHandle>{regedit::kNoKey});
   EXPECT_EQ(registry.closedHandles(), std::vector<regedit::KeyHandle>{regedit::kNoKey});
 }
@@ -95,7 +99,10 @@ TEST(ReadValue, OpensForReadingOnlyInThe32BitViewAndLeavesNoKeyOpen) {
 
 TEST(ReadValue, NamesPassThroughTheAnsiCodePage) {
   FakeRegistry registry;
-  registry.SetString("Software\\\x8A" "koda", "n\xE1zev", "ok");
+  registry.SetString(
+      "Software\\\x8A"
+      "koda",
+      "n\xE1zev", "ok");
   const Cp1250 codePage;
   EXPECT_EQ(regedit::ReadValue(registry, codePage, regedit::kLocalMachine, L"Software\\Škoda", L"název").AsText(),
             std::wstring(L"ok\0", 3));

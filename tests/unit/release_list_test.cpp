@@ -29,7 +29,8 @@ TEST(ReleaseList, FindsEachFileByThePathThatTheCopyPlansWrite) {
   EXPECT_EQ(list->Find(L"\\DLL\\810\\maintexten.dll"), library) << "as the media's file system finds it";
   for (const wchar_t* unnamed : {L"\\dll\\8312\\MainTextEN.dll", L"\\dll\\810\\MainTextEN.dl",
                                  L"dll\\810\\MainTextEN.dll\\x", L"\\dll\\810\\MainTextEN.dll\u00e9", L""}) {
-    EXPECT_EQ(list->Find(unnamed), std::nullopt) << std::string(unnamed, unnamed + std::char_traits<wchar_t>::length(unnamed));
+    EXPECT_EQ(list->Find(unnamed), std::nullopt)
+        << std::string(unnamed, unnamed + std::char_traits<wchar_t>::length(unnamed));
   }
 }
 
@@ -44,7 +45,8 @@ TEST(ReleaseList, RefusesAMalformedList) {
       {"last line without LF", kDigestA + " 3 dll/810/MainTextEN.dll"},
       {"CR LF", kDigestA + " 3 dll/810/MainTextEN.dll\r\n"},
       {"empty line", line + "\n"},
-      {"upper-case digest", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD 3 dll/810/MainTextEN.dll\n"},
+      {"upper-case digest",
+       "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD 3 dll/810/MainTextEN.dll\n"},
       {"digest one digit short", kDigestA.substr(1) + " 3 dll/810/MainTextEN.dll\n"},
       {"digest with a letter that is no hex digit", "g" + kDigestA.substr(1) + " 3 dll/810/MainTextEN.dll\n"},
       {"two spaces", kDigestA + "  3 dll/810/MainTextEN.dll\n"},

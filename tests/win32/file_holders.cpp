@@ -8,15 +8,17 @@ namespace win32_testing {
 
 FileHolder OpenWithSharing(const std::wstring& path, DWORD share) {
   FileHolder holder;
-  holder.file = platform::FileHandle(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+  holder.file =
+      platform::FileHandle(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
   EXPECT_TRUE(static_cast<bool>(holder.file));
   return holder;
 }
 
 FileHolder MapIntoMemory(const std::wstring& path, DWORD protection) {
   const DWORD access = protection == PAGE_READWRITE ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  const platform::FileHandle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                              nullptr, OPEN_EXISTING, 0, nullptr));
+  const platform::FileHandle file(CreateFileW(path.c_str(), access,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
   FileHolder holder;
   holder.mapping = platform::KernelObject(CreateFileMappingW(file.get(), nullptr, protection, 0, 0, nullptr));
   const DWORD viewAccess = protection == PAGE_READWRITE ? FILE_MAP_WRITE : FILE_MAP_READ;
@@ -76,8 +78,9 @@ std::wstring FirstMatch(const std::wstring& pattern) {
 platform::FileHandle ScannerOfNewFiles::OpenFirstMatch() const {
   const std::wstring path = FirstMatch(pattern_);
   if (path.empty()) return platform::FileHandle();
-  return platform::FileHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, 0, nullptr));
+  return platform::FileHandle(CreateFileW(path.c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
 }
 
 DWORD WINAPI ScannerOfNewFiles::Scan(void* self) {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +14,8 @@
 #include "platform/handles_win.h"
 #include "platform/run_error.h"
 #include "platform/run_error_win.h"
-#include "platform/system_functions_win.h"
 #include "platform/sha256_win.h"
+#include "platform/system_functions_win.h"
 #include "tests/support/file_system_contract.h"
 #include "tests/win32/file_holders.h"
 #include "tests/win32/test_folder.h"
@@ -322,9 +322,9 @@ TEST_F(FilesTest, NoOtherProgramChangesTheCheckedBytesBeforeTheyReplaceTheTarget
   const Row rows[] = {
       {"open it for writing and write other bytes",
        [](const std::wstring& temporary) {
-         return WriteForged(platform::FileHandle(
-             CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, 0, nullptr)));
+         return WriteForged(platform::FileHandle(CreateFileW(temporary.c_str(), GENERIC_WRITE,
+                                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                             nullptr, OPEN_EXISTING, 0, nullptr)));
        }},
       {"delete it", [](const std::wstring& temporary) { return DeleteFileW(temporary.c_str()) != FALSE; }},
       {"move it away and create another file under its name",
@@ -412,7 +412,7 @@ TEST_F(FilesTest, ASecondCopyIntoTheFolderLeavesALiveTemporaryFileAlone) {
 TEST_F(FilesTest, CopyRemovesTheInstallersLeftoverTemporaryFilesAndNothingElse) {
   const std::vector<std::wstring> leftovers{L"~merako8-cestina-00012345.tmp", L"~merako8-cestina-FFFFFFFF.tmp"};
   const std::vector<std::wstring> lookAlikes{
-      L"~merako8-cestina-0000abcd.tmp",  L"~merako8-cestina-1234567.tmp", L"~merako8-cestina-123456789.tmp",
+      L"~merako8-cestina-0000abcd.tmp",  L"~merako8-cestina-1234567.tmp",  L"~merako8-cestina-123456789.tmp",
       L"~merako8-cestina-0000ABCG.tmp",  L"~merako8-cestina-0000ABCD.dll", L"~merako8-cestina-0000ABCD.tmp.bak",
       L"x~merako8-cestina-0000ABCD.tmp", L"~merako8-cestina-.tmp",         L"cs1A2B.tmp",
   };
@@ -458,8 +458,8 @@ TEST(RefusedReplace, OnlyAccessDeniedAfterAFreeProbeIsTheRunningApplication) {
     const DWORD error = platform::Win32ErrorOfRefusedReplace(row.status, win32ErrorOf);
     EXPECT_EQ(platform::RunErrorFromWin32(error).number, row.number);
   }
-  EXPECT_NE(platform::RunErrorFromWin32(platform::Win32ErrorOfRefusedReplace(platform::nt_status::kDeletePending,
-                                                                             win32ErrorOf))
+  EXPECT_NE(platform::RunErrorFromWin32(
+                platform::Win32ErrorOfRefusedReplace(platform::nt_status::kDeletePending, win32ErrorOf))
                 .description,
             platform::RunErrorFromWin32(ERROR_ACCESS_DENIED).description)
       << "a pending delete reads as a plain access denied";

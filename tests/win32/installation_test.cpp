@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
@@ -10,15 +10,15 @@
 #include "install/installation.h"
 #include "install/messages.h"
 #include "platform/files_win.h"
-#include "platform/workers_win.h"
 #include "platform/handles_win.h"
 #include "platform/services_win.h"
 #include "platform/sha256_win.h"
+#include "platform/workers_win.h"
 #include "registry/registry_api_win.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/narrow.h"
 #include "tests/win32/file_holders.h"
 #include "tests/win32/test_folder.h"
-#include "tests/support/narrow.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ const wchar_t* const kLibraries[] = {L"MainTextEN.dll", L"MediaText.dll", L"Capt
 // view of the registry.
 void SetHostString(const wchar_t* key, const wchar_t* name, const std::wstring& text) {
   HKEY created = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
-                            &created, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &created,
+                            nullptr),
             ERROR_SUCCESS);
   const platform::RegistryKey opened(created);
   ASSERT_EQ(RegSetValueExW(opened.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -169,9 +169,9 @@ TEST_P(InstallationTest, StandardEditionReplacesItsSetAndKeepsMediaTextFor850) {
   EXPECT_TRUE(messages_.shown().empty());
   EXPECT_EQ(view_.banner, install::Banner::kStandard);
   EXPECT_EQ(view_.caption, install::kSuccessText);
-  ExpectProgramsHold({Localised(L"8518", L"MainTextEN.dll"), English(L"MediaText.dll"),
-                      Localised(L"8518", L"CaptionTextEn.dll")},
-                     "cs help");
+  ExpectProgramsHold(
+      {Localised(L"8518", L"MainTextEN.dll"), English(L"MediaText.dll"), Localised(L"8518", L"CaptionTextEn.dll")},
+      "cs help");
 }
 
 TEST_P(InstallationTest, TrialClearsReadOnlyTargetsAndReplacesThem) {
@@ -231,8 +231,8 @@ TEST_P(InstallationTest, FailuresFoundBeforeTheRenamesLeaveTheHostAsItWas) {
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
   };
   const Row rows[] = {
-      {"a library held by the running host", L"Merako Version 8.1", [] {}, L"CaptionTextEn.dll",
-       L"Spuštěná aplikace", L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8."},
+      {"a library held by the running host", L"Merako Version 8.1", [] {}, L"CaptionTextEn.dll", L"Spuštěná aplikace",
+       L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8."},
       {"the help file, last of the plan, missing on the media", L"Merako Version 8.1",
        [this] { ASSERT_TRUE(DeleteFileW((media() + L"\\dll\\merako.chm").c_str())); }, nullptr, L"Nenalezen soubor",
        L"Nebyli nalezeny soubory pro instalaci"},
@@ -257,7 +257,8 @@ TEST_P(InstallationTest, FailuresFoundBeforeTheRenamesLeaveTheHostAsItWas) {
        [&] {
          for (const wchar_t* library : kLibraries) readOnlyAndHidden(library);
        },
-       L"CaptionTextEn.dll", L"Spuštěná aplikace", L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8."},
+       L"CaptionTextEn.dll", L"Spuštěná aplikace",
+       L"Instalace bude ukončena, protože máte spuštěnou aplikaci Merako 8."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -351,7 +352,8 @@ TEST_P(InstallationTest, ReleaseListLetsNothingInWhenOneFileIsNotWhatItVouchesFo
   };
   const Row rows[] = {
       {"changed after the release", vouched},
-      {"not in the list", ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\CaptionTextEn.dll") + ListLine(L"merako.chm")},
+      {"not in the list",
+       ListLine(L"810\\MainTextEN.dll") + ListLine(L"810\\CaptionTextEn.dll") + ListLine(L"merako.chm")},
   };
   WriteFileBytes(media() + L"\\dll\\810\\MediaText.dll", "cs 810 MediaText.dlL");
   for (const Row& row : rows) {
@@ -362,8 +364,8 @@ TEST_P(InstallationTest, ReleaseListLetsNothingInWhenOneFileIsNotWhatItVouchesFo
 
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].caption, kTitle);
-    EXPECT_EQ(messages_.shown()[0].text, L"Vyskytla se chyba: Poškozený instalační soubor: " + media() +
-                                             L"\\dll\\810\\MediaText.dll s číslem 23");
+    EXPECT_EQ(messages_.shown()[0].text,
+              L"Vyskytla se chyba: Poškozený instalační soubor: " + media() + L"\\dll\\810\\MediaText.dll s číslem 23");
     ExpectProgramsHold({English(L"MainTextEN.dll"), English(L"MediaText.dll"), English(L"CaptionTextEn.dll")},
                        "en help");
     messages_ = FakeMessages(kTitle);

@@ -26,10 +26,19 @@ constexpr char kOurMisuseText[] = "standard library misuse";
 TEST(LibraryErrors, MisusesArriveAsOurOwnExceptionAndMemoryAsBadAlloc) {
   const Misuse cases[] = {
       {"substring beyond the end", [] { (void)std::wstring(L"ab").substr(3); }, Report::kOurMisuse},
-      {"string beyond its maximum length", [] { std::string text; text.reserve(text.max_size() + 1); },
+      {"string beyond its maximum length",
+       [] {
+         std::string text;
+         text.reserve(text.max_size() + 1);
+       },
        Report::kOurMisuse},
       {"element beyond the end", [] { (void)std::vector<int>(2).at(2); }, Report::kOurMisuse},
-      {"new of a negative length", [] { volatile int length = -1; delete[] new int[length]; }, Report::kOutOfMemory},
+      {"new of a negative length",
+       [] {
+         volatile int length = -1;
+         delete[] new int[length];
+       },
+       Report::kOutOfMemory},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -40,7 +49,8 @@ TEST(LibraryErrors, MisusesArriveAsOurOwnExceptionAndMemoryAsBadAlloc) {
       EXPECT_EQ(row.report, Report::kOutOfMemory);
     } catch (const std::exception& error) {
       EXPECT_EQ(row.report, Report::kOurMisuse);
-      EXPECT_EQ(dynamic_cast<const std::logic_error*>(&error), nullptr) << "the library's own thrower: " << error.what();
+      EXPECT_EQ(dynamic_cast<const std::logic_error*>(&error), nullptr)
+          << "the library's own thrower: " << error.what();
       EXPECT_STREQ(error.what(), kOurMisuseText);
     }
   }

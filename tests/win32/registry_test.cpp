@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -139,8 +139,9 @@ TEST_F(RegistryTest, ReadValueDataReportsTheCodeAndKeepsTheCallersValueWhenNothi
     key_.SetRaw(L"value", row.type, row.bytes);
     regedit::KeyHandle handle = regedit::kNoKey;
     if (row.onOpenKey) {
-      ASSERT_EQ(registry_.OpenKey(regedit::kLocalMachine, codePage_.ToAnsi(kTestKey), 0, regedit::kHostKeyAccess, &handle),
-                ERROR_SUCCESS);
+      ASSERT_EQ(
+          registry_.OpenKey(regedit::kLocalMachine, codePage_.ToAnsi(kTestKey), 0, regedit::kHostKeyAccess, &handle),
+          ERROR_SUCCESS);
     }
     RegValue value = RegValue::Text(L"kept");
     EXPECT_EQ(regedit::ReadValueData(registry_, codePage_, handle, L"value", value), row.expectedResult);
@@ -193,15 +194,15 @@ TEST_F(RegistryTest, RegQueryValueExAKeepsTheContractThatTheFakeRegistryFollows)
   for (const auto& value : testing_support::ContractValues()) {
     const std::string& bytes = value.bytes;
     // The contract's strings are ASCII: widen them byte by byte for the wide setter.
-    const std::string stored = value.type == regedit::kTypeString
-                                   ? Bytes(std::wstring(bytes.begin(), bytes.end()))
-                                   : bytes;
+    const std::string stored =
+        value.type == regedit::kTypeString ? Bytes(std::wstring(bytes.begin(), bytes.end())) : bytes;
     contractKey.SetRaw(std::wstring(value.name, value.name + std::string(value.name).size()), value.type, stored);
   }
   regedit::KeyHandle handle = regedit::kNoKey;
-  ASSERT_EQ(registry_.OpenKey(regedit::kLocalMachine, codePage_.ToAnsi(std::wstring(kTestKey) + L"\\" + kContractSubKey),
-                              0, regedit::kHostKeyAccess, &handle),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      registry_.OpenKey(regedit::kLocalMachine, codePage_.ToAnsi(std::wstring(kTestKey) + L"\\" + kContractSubKey), 0,
+                        regedit::kHostKeyAccess, &handle),
+      ERROR_SUCCESS);
   testing_support::ExpectQueryContract(registry_, handle);
   registry_.CloseKey(handle);
 }

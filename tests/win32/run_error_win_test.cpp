@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "platform/run_error_win.h"
 
@@ -13,23 +13,50 @@ TEST(RunErrorFromWin32, MapsEachWin32CodeToItsNumberAndCzechDescription) {
     std::int32_t number;
   };
   const Row rows[] = {
-      {ERROR_FILE_NOT_FOUND, 53},    {ERROR_PATH_NOT_FOUND, 76},  {ERROR_INVALID_DRIVE, 76},
-      {ERROR_SHARING_VIOLATION, 70}, {ERROR_LOCK_VIOLATION, 70},  {ERROR_USER_MAPPED_FILE, 70},
-      {ERROR_ACCESS_DENIED, 75},     {ERROR_WRITE_PROTECT, 75},   {ERROR_HANDLE_DISK_FULL, 61},
-      {ERROR_DISK_FULL, 61},         {ERROR_NOT_READY, 71},       {ERROR_INVALID_NAME, 52},
-      {ERROR_FILENAME_EXCED_RANGE, 52}, {ERROR_CRC, 57},          {ERROR_WRITE_FAULT, 57},
-      {ERROR_READ_FAULT, 57},        {ERROR_GEN_FAILURE, 57},     {ERROR_NOT_ENOUGH_MEMORY, 7},
+      {ERROR_FILE_NOT_FOUND, 53},
+      {ERROR_PATH_NOT_FOUND, 76},
+      {ERROR_INVALID_DRIVE, 76},
+      {ERROR_SHARING_VIOLATION, 70},
+      {ERROR_LOCK_VIOLATION, 70},
+      {ERROR_USER_MAPPED_FILE, 70},
+      {ERROR_ACCESS_DENIED, 75},
+      {ERROR_WRITE_PROTECT, 75},
+      {ERROR_HANDLE_DISK_FULL, 61},
+      {ERROR_DISK_FULL, 61},
+      {ERROR_NOT_READY, 71},
+      {ERROR_INVALID_NAME, 52},
+      {ERROR_FILENAME_EXCED_RANGE, 52},
+      {ERROR_CRC, 57},
+      {ERROR_WRITE_FAULT, 57},
+      {ERROR_READ_FAULT, 57},
+      {ERROR_GEN_FAILURE, 57},
+      {ERROR_NOT_ENOUGH_MEMORY, 7},
       {ERROR_OUTOFMEMORY, 7},
       // A bad disc or a failing drive: the medium is there and cannot be read.
-      {ERROR_IO_DEVICE, 57},         {ERROR_SECTOR_NOT_FOUND, 57}, {ERROR_SEEK, 57},
-      {ERROR_BAD_COMMAND, 57},       {ERROR_BAD_LENGTH, 57},      {ERROR_NOT_DOS_DISK, 57},
-      {ERROR_DISK_OPERATION_FAILED, 57}, {ERROR_DISK_RECALIBRATE_FAILED, 57}, {ERROR_DISK_RESET_FAILED, 57},
-      {ERROR_FILE_CORRUPT, 57},      {ERROR_DISK_CORRUPT, 57},    {483, 57},  // ERROR_DEVICE_HARDWARE_ERROR
+      {ERROR_IO_DEVICE, 57},
+      {ERROR_SECTOR_NOT_FOUND, 57},
+      {ERROR_SEEK, 57},
+      {ERROR_BAD_COMMAND, 57},
+      {ERROR_BAD_LENGTH, 57},
+      {ERROR_NOT_DOS_DISK, 57},
+      {ERROR_DISK_OPERATION_FAILED, 57},
+      {ERROR_DISK_RECALIBRATE_FAILED, 57},
+      {ERROR_DISK_RESET_FAILED, 57},
+      {ERROR_FILE_CORRUPT, 57},
+      {ERROR_DISK_CORRUPT, 57},
+      {483, 57},  // ERROR_DEVICE_HARDWARE_ERROR
       // A disc taken out or a drive pulled: no medium that the drive can read now.
-      {ERROR_BAD_UNIT, 71},          {ERROR_WRONG_DISK, 71},      {ERROR_DEV_NOT_EXIST, 71},
-      {ERROR_UNRECOGNIZED_VOLUME, 71}, {ERROR_FILE_INVALID, 71},  {ERROR_MEDIA_CHANGED, 71},
-      {ERROR_NO_MEDIA_IN_DRIVE, 71}, {ERROR_DEVICE_NOT_CONNECTED, 71}, {ERROR_DEVICE_REMOVED, 71},
-      {ERROR_UNRECOGNIZED_MEDIA, 71}, {433, 71},  // ERROR_NO_SUCH_DEVICE
+      {ERROR_BAD_UNIT, 71},
+      {ERROR_WRONG_DISK, 71},
+      {ERROR_DEV_NOT_EXIST, 71},
+      {ERROR_UNRECOGNIZED_VOLUME, 71},
+      {ERROR_FILE_INVALID, 71},
+      {ERROR_MEDIA_CHANGED, 71},
+      {ERROR_NO_MEDIA_IN_DRIVE, 71},
+      {ERROR_DEVICE_NOT_CONNECTED, 71},
+      {ERROR_DEVICE_REMOVED, 71},
+      {ERROR_UNRECOGNIZED_MEDIA, 71},
+      {433, 71},  // ERROR_NO_SUCH_DEVICE
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("Win32 error " + std::to_string(row.win32Code));

@@ -38,7 +38,8 @@ double NowMs() {
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
 platform::FileFingerprint FingerprintOf(const std::wstring& path) {
-  platform::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  platform::FileHandle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   std::vector<char> chunk(64 * 1024);
   platform::Sha256 digest;
   std::uint64_t size = 0;
@@ -55,7 +56,8 @@ void WriteLoop(const Pair& pair, bool hash, bool flush) {
   const std::wstring path = FolderOf(pair.target) + L"\\copy_steps.tmp";
   platform::FileHandle from(CreateFileW(pair.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  platform::FileHandle to(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
+  platform::FileHandle to(
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
   std::optional<platform::Sha256> digest;
   if (hash) digest.emplace();
   std::vector<char> chunk(64 * 1024);
@@ -74,7 +76,8 @@ void HashOnly(const Pair& pair) {
   platform::Sha256 digest;
   std::vector<char> chunk(64 * 1024);
   DWORD read = 0;
-  while (ReadFile(from.get(), chunk.data(), DWORD(chunk.size()), &read, nullptr) && read > 0) digest.Add(chunk.data(), read);
+  while (ReadFile(from.get(), chunk.data(), DWORD(chunk.size()), &read, nullptr) && read > 0)
+    digest.Add(chunk.data(), read);
   digest.Finish();
 }
 
@@ -86,8 +89,8 @@ void LeftoverSearch(const Pair& pair) {
 
 void TargetProbe(const Pair& pair) {
   GetFileAttributesW(pair.target.c_str());
-  const platform::FileHandle probe(CreateFileW(pair.target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                                               OPEN_EXISTING, 0, nullptr));
+  const platform::FileHandle probe(
+      CreateFileW(pair.target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   WIN32_FIND_DATAW entry;
   const platform::FindHandle found(FindFirstFileW(pair.target.c_str(), &entry));
   GetFullPathNameW(pair.target.c_str(), 0, nullptr, nullptr);
@@ -109,7 +112,8 @@ void RenameOver(const Pair& pair, bool flush) {
   const std::wstring path = FolderOf(pair.target) + L"\\copy_steps.tmp";
   MoveFileExW(path.c_str(), pair.target.c_str(), MOVEFILE_REPLACE_EXISTING);
   if (!flush) return;
-  const platform::FileHandle to(CreateFileW(pair.target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  const platform::FileHandle to(
+      CreateFileW(pair.target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   FlushFileBuffers(to.get());
 }
 
@@ -127,15 +131,30 @@ std::vector<Step> Steps() {
   // would pay for writing the data too.
   const auto flushedCopy = [](const Pair& pair) { WriteLoop(pair, false, true); };
   return {
-      {"floor: CopyFileW, flush, SHA-256 apart", [](const Pair& p) { bench::CopyAsFloor(p.source.c_str(), p.target.c_str(), bench::CopyFloor::kVerified); }, nothing, {}},
-      {"installer's copy, verified (files_win.cpp)", [](const Pair& p) { platform::Win32FileSystem().CopyFileOver(p.source, p.target, p.fingerprint); }, nothing, {}},
-      {"installer's copy, unverified (files_win.cpp)", [](const Pair& p) { platform::Win32FileSystem().CopyFileOver(p.source, p.target, std::nullopt); }, nothing, {}},
-      {"CopyFileW, flushed", [](const Pair& p) { bench::CopyAsFloor(p.source.c_str(), p.target.c_str(), bench::CopyFloor::kFlushed); }, nothing, {}},
+      {"floor: CopyFileW, flush, SHA-256 apart",
+       [](const Pair& p) { bench::CopyAsFloor(p.source.c_str(), p.target.c_str(), bench::CopyFloor::kVerified); },
+       nothing,
+       {}},
+      {"installer's copy, verified (files_win.cpp)",
+       [](const Pair& p) { platform::Win32FileSystem().CopyFileOver(p.source, p.target, p.fingerprint); },
+       nothing,
+       {}},
+      {"installer's copy, unverified (files_win.cpp)",
+       [](const Pair& p) { platform::Win32FileSystem().CopyFileOver(p.source, p.target, std::nullopt); },
+       nothing,
+       {}},
+      {"CopyFileW, flushed",
+       [](const Pair& p) { bench::CopyAsFloor(p.source.c_str(), p.target.c_str(), bench::CopyFloor::kFlushed); },
+       nothing,
+       {}},
       {"SHA-256 of the source alone", HashOnly, nothing, {}},
       {"64 KB read/write loop", writeCopy, nothing, {}},
       {"64 KB read/write loop, flushed", [](const Pair& p) { WriteLoop(p, false, true); }, nothing, {}},
       {"64 KB read/write/hash loop, flushed", [](const Pair& p) { WriteLoop(p, true, true); }, nothing, {}},
-      {"a SHA-256 context (the provider acquired, a hash created)", [](const Pair&) { platform::Sha256().Finish(); }, nothing, {}},
+      {"a SHA-256 context (the provider acquired, a hash created)",
+       [](const Pair&) { platform::Sha256().Finish(); },
+       nothing,
+       {}},
       {"leftover search", LeftoverSearch, nothing, {}},
       {"look at the target (attributes, probe, spelling, full path)", TargetProbe, nothing, {}},
       {"source's last-write time onto the copy", SourceTime, nothing, {}},
@@ -185,7 +204,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   DeleteFileW((FolderOf(pairs.front().target) + L"\\copy_steps.tmp").c_str());
   for (const Step& step : steps) {
-    std::printf("%8.1f %8.1f  %s\n", *std::min_element(step.times.begin(), step.times.end()), Median(step.times), step.name);
+    std::printf("%8.1f %8.1f  %s\n", *std::min_element(step.times.begin(), step.times.end()), Median(step.times),
+                step.name);
   }
   return 0;
 }

@@ -82,14 +82,16 @@ void AddBitmap(HWND window, HINSTANCE instance, int bitmap, DWORD style, int x, 
 HWND CreateCompletionWindow(HINSTANCE instance) {
   RECT frame = {0, 0, kCompletionWidth, kCompletionHeight};
   AdjustWindowRectEx(&frame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_WINDOWEDGE);
-  HWND window = CreateWindowExW(WS_EX_WINDOWEDGE, L"MinimalWindow", L"Ukon\u010Den\u00ED instalace",
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+  HWND window =
+      CreateWindowExW(WS_EX_WINDOWEDGE, L"MinimalWindow", L"Ukon\u010Den\u00ED instalace",
+                      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                      frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   g_font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
   AddBitmap(window, instance, kLeBanner, 0, 1, 1, 122, 262);
   AddBitmap(window, instance, kStandardBanner, WS_VISIBLE, 1, 1, 120, 261);
-  AddControl(window, L"Button", L"&Dokon\u010Dit", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 304, 232, 81, 25, kFinishId);
+  AddControl(window, L"Button", L"&Dokon\u010Dit", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 304, 232, 81, 25,
+             kFinishId);
   const DWORD label = WS_VISIBLE | SS_NOPREFIX;
   AddControl(window, L"Static", L"service and support team", label, 128, 200, 177, 17);
   AddControl(window, L"Static", L"DUNVEL, s.r.o.,", label, 128, 184, 145, 17);
@@ -97,11 +99,12 @@ HWND CreateCompletionWindow(HINSTANCE instance) {
   AddControl(window, L"Static",
              L"Nenajdete-li uspokojivou pomoc ani tam,           volejte +420 555 010 101, +420 555 010 102 ", label,
              128, 112, 249, 33);
-  g_webText = AddControl(window, L"Static",
-                         L"V p\u0159\u00EDpad\u011B pot\u00ED\u017E\u00ED hledejte nejprve pomoc na www.dunvel.cz/support, "
-                         L"kde se sna\u017E\u00EDme nej\u010Dast\u011Bj\u0161\u00ED probl\u00E9my a jejich \u0159e\u0161en\u00ED "
-                         L"zve\u0159ejnit.",
-                         label, 128, 56, 257, 41);
+  g_webText = AddControl(
+      window, L"Static",
+      L"V p\u0159\u00EDpad\u011B pot\u00ED\u017E\u00ED hledejte nejprve pomoc na www.dunvel.cz/support, "
+      L"kde se sna\u017E\u00EDme nej\u010Dast\u011Bj\u0161\u00ED probl\u00E9my a jejich \u0159e\u0161en\u00ED "
+      L"zve\u0159ejnit.",
+      label, 128, 56, 257, 41);
   g_result = AddControl(window, L"Static", L"Instalace \u010De\u0161tiny prob\u011Bhla \u00FAsp\u011B\u0161n\u011B",
                         label | SS_CENTER, 128, 8, 249, 41);
   AddBitmap(window, instance, kWatermark, WS_VISIBLE | SS_REALSIZECONTROL, 120, 0, 271, 264);
@@ -182,7 +185,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     const HWND control = reinterpret_cast<HWND>(lParam);
     const HDC dc = reinterpret_cast<HDC>(wParam);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, control == g_result ? RGB(0, 128, 0) : control == g_webText ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNTEXT));
+    SetTextColor(dc, control == g_result    ? RGB(0, 128, 0)
+                     : control == g_webText ? RGB(0, 0, 0)
+                                            : GetSysColor(COLOR_BTNTEXT));
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
   }
   if (message == WM_DESTROY && window != g_finished) {

@@ -42,8 +42,8 @@
 
 namespace {
 
-using ui_test::Click;
 using ui_test::ClassOf;
+using ui_test::Click;
 using ui_test::Descendants;
 using ui_test::FindControl;
 using ui_test::InstallerProcess;
@@ -55,7 +55,7 @@ constexpr auto kPatience = std::chrono::seconds(60);  // long enough for a 200 M
 constexpr wchar_t kInstallCaption[] = L"&Nainstalovat";
 constexpr wchar_t kFinishCaption[] = L"&Dokon\u010Dit";
 constexpr wchar_t kMessageBoxClass[] = L"#32770";  // and of every dialog
-constexpr int kNsisFullWindowPage = 1044;  // the placeholder of MUI2's welcome and finish pages
+constexpr int kNsisFullWindowPage = 1044;          // the placeholder of MUI2's welcome and finish pages
 
 std::string Utf8(const std::wstring& text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -167,9 +167,7 @@ class Session {
     if (!completed) ReportMessageBox(GetParent(shown));
   }
 
-  void Close() {
-    PostMessageW(main_, WM_CLOSE, 0, 0);
-  }
+  void Close() { PostMessageW(main_, WM_CLOSE, 0, 0); }
 
   void ReportMemory() {
     PROCESS_MEMORY_COUNTERS counters{};
