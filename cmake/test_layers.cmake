@@ -23,6 +23,8 @@ test_layer(bench-report TIMEOUT 120 COMMAND python3 -B -m unittest discover -s t
 test_layer(tally TIMEOUT 120 COMMAND python3 -B -m unittest discover -s tools/test_tally -p *_test.py)
 # Every shell script of the repository, its warnings and errors (.shellcheckrc holds the settings).
 test_layer(shellcheck TIMEOUT 120 COMMAND bash -c "find scripts .ci -type f ! -name '*.py' -exec shellcheck -S warning {} +")
+# Every C++ file of the repository as clang-format would write it (.clang-format holds the style).
+test_layer(format TIMEOUT 120 COMMAND bash -c "git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror")
 test_layer(win32 TIMEOUT 900 LABELS wine COMMAND ${scripts}/win32-tests ${CMAKE_BINARY_DIR})
 test_layer(ui TIMEOUT 3600 LABELS wine slow COMMAND ${scripts}/ui-tests ${CMAKE_BINARY_DIR})
 test_layer(interference TIMEOUT 1800 LABELS wine slow COMMAND ${scripts}/interference-tests ${CMAKE_BINARY_DIR})

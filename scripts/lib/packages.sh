@@ -26,7 +26,7 @@ RELEASE_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 binu
 # What building and testing the installer needs on a fresh Debian machine; the dist layer signs
 # with a key made inside a software token (softhsm2, and opensc's pkcs11-tool to make the key).
 BUILD_PACKAGES=("${RELEASE_PACKAGES[@]}" g++ googletest libgtest-dev wine64 fonts-wine xvfb xauth locales
-                softhsm2 opensc shellcheck)
+                softhsm2 opensc shellcheck clang-format)
 
 # What the layer that runs the 32-bit build in an emulated machine needs (scripts/vm-tests): the
 # emulator, the guest's builder and packer, and the reader of its results.
