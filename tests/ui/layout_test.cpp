@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/narrow.h"
 #include "tests/ui/installer_test.h"
 #include "tests/ui/screen_dpi.h"
 #include "welcome_versions.h"
@@ -123,7 +124,8 @@ void ExpectLayout(HWND window, const ControlLayout (&layout)[N], int dpi, const 
     const ControlLayout& control = layout[row];
     SCOPED_TRACE(control.name);
     const HWND found = FindRow(window, layout, row);
-    ASSERT_NE(found, nullptr) << "no such control";
+    ASSERT_NE(found, nullptr) << "no control of the class " << testing_support::Narrow(control.className)
+                              << " with the text \"" << testing_support::Narrow(control.text) << "\"";
     const POINT corner = TwipsCorner(control, frame);
     RECT table{Pixels(corner.x, dpi), Pixels(corner.y, dpi), Pixels(corner.x + control.width, dpi),
                Pixels(corner.y + control.height, dpi)};
