@@ -9,7 +9,7 @@
 ;   - it reads the host's values in the 32-bit view of HKLM\Software\Tolvarin systems\merako 8
 ;     (appname; install: Language, update version, main path), stops with a message when Language
 ;     is missing or not "US", picks the set by the update version (the table of
-;     install/resource_sets.cpp, compared whole and case-sensitively; the trial by its appname,
+;     install/resource_sets.toml, compared whole and case-sensitively; the trial by its appname,
 ;     with its read-only libraries made writable first) and copies the set's files from the
 ;     media's dll folder ($EXEDIR\dll: it runs from the same media folder as the installer) over
 ;     the host's files in its programs folder with CopyFiles.
@@ -25,7 +25,10 @@
 ;     the session, and the error messages are NSIS's own few (a copy that fails says so, not why).
 ;
 ; Built by scripts/bench with Debian's makensis:
-;   makensis -INPUTCHARSET UTF8 -DOUTFILE=PATH -DARTWORK=app/resources [-DAMD64] peer_installer.nsi
+;   makensis -INPUTCHARSET UTF8 -DOUTFILE=PATH -DARTWORK=app/resources -DFACTS=TREE/facts [-DAMD64]
+;     peer_installer.nsi
+; FACTS is a configured build tree's facts folder, whose peer_sets.nsh holds the sets, the update
+; versions that choose them and their plans, made from the product's table.
 ; AMD64 builds the x86-64 installer (NSIS's amd64-unicode stubs) that the benchmark times under
 ; wine64 beside the installer's x86-64 build; without it, the 32-bit one whose size it shows.
 
@@ -67,14 +70,16 @@ Var set
   Abort
 !macroend
 
-; Copies SOURCE (under the media's dll folder) over TARGET (under the host's programs folder).
+; Copies SOURCE (under the media's dll folder) over TARGET (under the host's main path).
 !macro CopyOver SOURCE TARGET
   ClearErrors
-  CopyFiles /SILENT "$EXEDIR\dll\${SOURCE}" "$mainPath\programs\${TARGET}"
+  CopyFiles /SILENT "$EXEDIR\dll\${SOURCE}" "$mainPath${TARGET}"
   ${If} ${Errors}
     !insertmacro Refuse "Nebyli nalezeny soubory pro instalaci, instalace bude ukončena"
   ${EndIf}
 !macroend
+
+!include "${FACTS}/peer_sets.nsh"
 
 Section "Lokalizace"
   SetRegView 32
@@ -89,40 +94,17 @@ Section "Lokalizace"
   ReadRegStr $0 HKLM "${HOST_KEY}" "appname"
   StrCpy $0 $0 24
   ${If} $0 S== "Merako Version 8.2 Trial"
-    StrCpy $set "trial"
+    StrCpy $set "${TRIAL_SET}"
   ${Else}
-    ; The update version -> set table of install/resource_sets.cpp.
     ReadRegStr $1 HKLM "${HOST_KEY}\install" "update version"
-    ${If} $1 S== "810"
-    ${OrIf} $1 S== "820"
-      StrCpy $set "810"
-    ${ElseIf} $1 S== "8_3_12"
-    ${OrIf} $1 S== "8_3_17"
-    ${OrIf} $1 S== "8_3_17b"
-    ${OrIf} $1 S== "8_3_18"
-    ${OrIf} $1 S== "830"
-    ${OrIf} $1 S== "840"
-      StrCpy $set "8312"
-    ${ElseIf} $1 S== "850"
-      StrCpy $set "8518"
-    ${ElseIf} $1 S== "860"
-      StrCpy $set "86"
-    ${Else}
+    !insertmacro ChooseSet
+    ${If} $set == ""
       !insertmacro Refuse "Tato verze instalátoru není určena pro Vaší verzi Meraka 8."
     ${EndIf}
   ${EndIf}
 
-  ${If} $set == "trial"
-    SetFileAttributes "$mainPath\programs\maintexten.dll" NORMAL
-    SetFileAttributes "$mainPath\programs\MediaText.dll" NORMAL
-    SetFileAttributes "$mainPath\programs\CaptionTextEn.dll" NORMAL
+  ${If} $set == "${TRIAL_SET}"
+    !insertmacro ClearTrialAttributes
   ${EndIf}
-  !insertmacro CopyOver "$set\MainTextEN.dll" "maintexten.dll"
-  ; From 8.5 on the host's MediaText.dll needs no translation and stays as it is.
-  ${If} $set != "8518"
-  ${AndIf} $set != "86"
-    !insertmacro CopyOver "$set\MediaText.dll" "MediaText.dll"
-  ${EndIf}
-  !insertmacro CopyOver "$set\CaptionTextEn.dll" "CaptionTextEn.dll"
-  !insertmacro CopyOver "merako.chm" "merako.chm"
+  !insertmacro CopySet
 SectionEnd

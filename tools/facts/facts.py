@@ -11,7 +11,8 @@ usage: facts.py GENERATED_DIR FACTS_DIR
                  under the media's dll folder and the target under the host's main path, in each
                  plan's order), versions.txt ("UPDATE SET"), temporary_name.txt (an extended
                  regular expression of a temporary file's whole name), host_registry.sh (shell
-                 assignments of the host's keys, value names and hosts)
+                 assignments of the host's keys, value names and hosts), peer_sets.nsh (the
+                 benchmark's peer installer's sets and plans, as NSIS macros)
 """
 import os
 import re
@@ -172,6 +173,31 @@ def media_files_header(facts):
         "constexpr const wchar_t* kMediaFilesUnderDll[] = {%s};" % files, ""])
 
 
+def peer_sets_nsis(facts):
+    """NSIS macros for the benchmark's peer installer (tools/bench/peer_installer.nsi), which does
+    the installer's job: the set that an update version chooses, the trial's attributes, each plan."""
+    lines = ["; Made by tools/facts/facts.py from install/resource_sets.toml: change the table, not this file.",
+             '!define TRIAL_SET "%s"' % facts["trial"]["set"], "",
+             "; $set becomes the set that the update version in $1 chooses (compared whole and case-",
+             "; sensitively), or stays empty.", "!macro ChooseSet", '  StrCpy $set ""']
+    for version in facts["versions"]:
+        lines += ['  ${If} $1 S== "%s"' % version["update"], '    StrCpy $set "%s"' % version["set"], "  ${EndIf}"]
+    lines += ["!macroend", "", "; The trial's libraries are read-only: their attributes cleared before its first copy.",
+              "!macro ClearTrialAttributes"]
+    lines += ['  SetFileAttributes "$mainPath%s" NORMAL' % facts["targets"][target]
+              for target in facts["trial"]["attribute_targets"]]
+    lines += ["!macroend", "",
+              "; The plan of $set, in order: CopyOver SOURCE (under dll) TARGET (under the main path).",
+              "!macro CopySet"]
+    for folder, plan in facts["sets"].items():
+        lines.append('  ${If} $set == "%s"' % folder)
+        lines += ['    !insertmacro CopyOver "%s" "%s"' % (media_source(folder, source).replace("/", "\\"),
+                                                           facts["targets"][target]) for target, source in plan]
+        lines.append("  ${EndIf}")
+    lines.append("!macroend")
+    return "\n".join(lines) + "\n"
+
+
 def host_keys(registry):
     keys = registry["keys"]
     product = "Software\\%s\\%s" % (keys["vendor"], keys["product"])
@@ -235,6 +261,7 @@ def outputs(facts, registry):
         ("facts", "plans.txt"): lines_of(steps(facts)),
         ("facts", "versions.txt"): lines_of((version["update"], version["set"]) for version in facts["versions"]),
         ("facts", "temporary_name.txt"): temporary_name_pattern(facts) + "\n",
+        ("facts", "peer_sets.nsh"): peer_sets_nsis(facts),
     }
 
 
