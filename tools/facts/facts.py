@@ -108,6 +108,11 @@ def library_names(facts, folder):
     return [source[:-len(".dll")] for _, source in facts["sets"][folder] if not source.startswith("\\")]
 
 
+def made_from(table, comment="//"):
+    """The first line of each generated file: where it comes from, so that no one edits it."""
+    return "%s Made by tools/facts/facts.py from %s: change the table, not this file." % (comment, table)
+
+
 def wide(text):
     return 'L"%s"' % text.replace("\\", "\\\\")
 
@@ -117,7 +122,7 @@ def set_name(folder):
 
 
 def installer_table(facts):
-    lines = ["// Made by tools/facts/facts.py from install/resource_sets.toml: change the table, not this file.", ""]
+    lines = [made_from("install/resource_sets.toml"), ""]
     for name, target in facts["targets"].items():
         lines.append("constexpr wchar_t kTarget_%s[] = %s;" % (name, wide(target)))
     for folder, plan in facts["sets"].items():
@@ -139,7 +144,7 @@ def installer_table(facts):
 def temporary_files_header(facts):
     temporary = facts["temporary_files"]
     return "\n".join([
-        "// Made by tools/facts/facts.py from install/resource_sets.toml: change the table, not this file.",
+        made_from("install/resource_sets.toml"),
         "#pragma once", "", "#include <cstddef>", "",
         "constexpr wchar_t kTemporaryPrefix[] = %s;" % wide(temporary["prefix"]),
         "constexpr wchar_t kTemporarySuffix[] = %s;" % wide(temporary["suffix"]),
@@ -158,7 +163,7 @@ def temporary_name_pattern(facts):
 
 def welcome_versions_header(facts):
     return "\n".join([
-        "// Made by tools/facts/facts.py from install/resource_sets.toml: change the table, not this file.",
+        made_from("install/resource_sets.toml"),
         "#pragma once", "",
         "// The welcome window's line of the host releases that the table's update versions stand for.",
         "constexpr wchar_t kWelcomeVersionLine[] = %s;" % wide("verze: " + ", ".join(shown_versions(facts))), ""])
@@ -167,7 +172,7 @@ def welcome_versions_header(facts):
 def media_files_header(facts):
     files = ", ".join(wide(source.replace("/", "\\")) for source in media_files(facts))
     return "\n".join([
-        "// Made by tools/facts/facts.py from install/resource_sets.toml: change the table, not this file.",
+        made_from("install/resource_sets.toml"),
         "#pragma once", "",
         "// The media's files under dll, those beside the sets' folders first.",
         "constexpr const wchar_t* kMediaFilesUnderDll[] = {%s};" % files, ""])
@@ -176,7 +181,7 @@ def media_files_header(facts):
 def peer_sets_nsis(facts):
     """NSIS macros for the benchmark's peer installer (tools/bench/peer_installer.nsi), which does
     the installer's job: the set that an update version chooses, the trial's attributes, each plan."""
-    lines = ["; Made by tools/facts/facts.py from install/resource_sets.toml: change the table, not this file.",
+    lines = [made_from("install/resource_sets.toml", ";"),
              '!define TRIAL_SET "%s"' % facts["trial"]["set"], "",
              "; $set becomes the set that the update version in $1 chooses (compared whole and case-",
              "; sensitively), or stays empty.", "!macro ChooseSet", '  StrCpy $set ""']
@@ -206,7 +211,7 @@ def host_keys(registry):
 
 def host_registry_header(registry):
     keys = host_keys(registry)
-    lines = ["// Made by tools/facts/facts.py from tests/host_registry.toml: change the table, not this file.",
+    lines = [made_from("tests/host_registry.toml"),
              "#pragma once", "", "namespace host_registry {", "",
              "// Keys under HKEY_LOCAL_MACHINE, in the 32-bit view; the vendor's under Software.",
              "constexpr wchar_t kVendorName[] = %s;" % wide(keys["vendor"]),
