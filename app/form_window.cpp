@@ -31,11 +31,19 @@ bool Contains(const RECT& outer, const RECT& inner) {
          inner.bottom <= outer.bottom;
 }
 
-// The system would not register the class or make a window: the error handler reports its reason. A
-// refusal without one is taken for the usual cause, the session's window resources running out.
-[[noreturn]] void ThrowRefusal() {
-  const DWORD reason = GetLastError();
-  throw platform::RunErrorFromWin32(reason != ERROR_SUCCESS ? reason : ERROR_NOT_ENOUGH_MEMORY);
+// What registers the class or makes a window, or the system's refusal as the run-time error that the
+// error handler reports. The call starts from no error, so that a refusal without a reason (a window
+// hook's) is not taken for an older failure's: it counts as the usual cause, the session's window
+// resources running out.
+template <typename Make>
+auto MadeOrThrown(Make make) {
+  SetLastError(ERROR_SUCCESS);
+  const auto made = make();
+  if (!made) {
+    const DWORD reason = GetLastError();
+    throw platform::RunErrorFromWin32(reason != ERROR_SUCCESS ? reason : ERROR_NOT_ENOUGH_MEMORY);
+  }
+  return made;
 }
 
 int WidthOf(const RECT& rect) { return rect.right - rect.left; }
@@ -80,9 +88,7 @@ platform::WindowClass FormClass::Register(HINSTANCE instance) {
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = kFormClassName;
-  const ATOM atom = RegisterClassExW(&windowClass);
-  if (atom == 0) ThrowRefusal();
-  return platform::WindowClass(instance, atom);
+  return platform::WindowClass(instance, MadeOrThrown([&] { return RegisterClassExW(&windowClass); }));
 }
 
 bool FormClass::IsForm(HWND window) const {
@@ -98,10 +104,11 @@ FormWindow::FormWindow(const FormClass& formClass, const FormLayout& layout, For
   // window turns out to have another.
   const int expectedDpi = ProcessDpi();
   const SIZE outer = OuterSizeFor(layout, expectedDpi);
-  if (CreateWindowExW(kFormExStyle, formClass.name(), layout.title.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                      outer.cx, outer.cy, nullptr, nullptr, instance_, this) == nullptr) {
-    ThrowRefusal();
-  }
+  // The window procedure takes the handle as the window is made.
+  MadeOrThrown([&] {
+    return CreateWindowExW(kFormExStyle, formClass.name(), layout.title.c_str(), kFormStyle, CW_USEDEFAULT,
+                           CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance_, this);
+  });
   dpi_ = WindowDpi(handle());
   if (dpi_ != expectedDpi) {
     const SIZE resized = OuterSizeFor(layout, dpi_);
@@ -245,12 +252,11 @@ DWORD FormWindow::StyleOf(const Control& control) const {
 HWND FormWindow::CreateControl(const Control& control) const {
   const bool isButton = control.row.kind == ControlKind::kPushButton || control.row.kind == ControlKind::kCheckBox ||
                         control.row.kind == ControlKind::kFrame;
-  const HWND made =
-      CreateWindowExW(0, isButton ? L"BUTTON" : L"STATIC", control.row.text.c_str(), StyleOf(control),
-                      control.pixels.left, control.pixels.top, WidthOf(control.pixels), HeightOf(control.pixels),
-                      handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.row.id)), instance_, nullptr);
-  if (made == nullptr) ThrowRefusal();
-  return made;
+  return MadeOrThrown([&] {
+    return CreateWindowExW(0, isButton ? L"BUTTON" : L"STATIC", control.row.text.c_str(), StyleOf(control),
+                           control.pixels.left, control.pixels.top, WidthOf(control.pixels), HeightOf(control.pixels),
+                           handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.row.id)), instance_, nullptr);
+  });
 }
 
 void FormWindow::LoadArtwork(std::size_t index) {

@@ -40,8 +40,8 @@ const Refusal kRefusals[] = {
     {"WelcomeForm", L"Vítejte", L"1158", false, kOutOfMemory},  // ERROR_NO_MORE_USER_HANDLES
     // Its last control, Label1: every other one is made and goes with the form.
     {"WelcomeControl", L"Vítejte#112", L"8", false, kOutOfMemory},  // ERROR_NOT_ENOUGH_MEMORY
-    // A window hook of another program refuses it and gives no reason.
-    {"CompletionForm", L"Ukončení instalace", nullptr, true, kOutOfMemory},
+    // Refused with no reason, as a window hook of another program may refuse it.
+    {"CompletionForm", L"Ukončení instalace", L"0", true, kOutOfMemory},
     // Its finish button.
     {"CompletionControl", L"Ukončení instalace#103", L"1450", true, kOutOfMemory},  // ERROR_NO_SYSTEM_RESOURCES
     // A code that the installation does not tell apart: the system's own text.

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "app/test_hooks.h"
@@ -17,7 +18,7 @@ namespace {
 struct Refusal {
   std::wstring formTitle;
   int controlId = 0;
-  DWORD reason = ERROR_SUCCESS;
+  std::optional<DWORD> reason;  // none: what the system leaves (Wine: ERROR_INVALID_WINDOW_HANDLE)
 };
 
 Refusal& Chosen() {
@@ -48,7 +49,7 @@ bool IsChosen(const CREATESTRUCTW& window) {
 
 LRESULT CALLBACK RefuseTheChosenWindow(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_CREATEWND && IsChosen(*reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs)) {
-    if (Chosen().reason != ERROR_SUCCESS) SetLastError(Chosen().reason);
+    if (Chosen().reason) SetLastError(*Chosen().reason);
     return 1;
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
