@@ -55,7 +55,8 @@ LRESULT CALLBACK RefuseTheChosenWindow(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// A class of the forms' name registered first: the installer's own registration is refused.
+// A class of the forms' name registered first, the name that never changes (a later start finds a
+// running installer by it): the installer's own registration is refused.
 void TakeTheFormsClassName(HINSTANCE instance) {
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof windowClass;
