@@ -7,6 +7,7 @@
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
 #include "app/twips.h"
+#include "platform/run_error_win.h"
 #include "platform/timing_marks.h"
 
 namespace app {
@@ -28,6 +29,21 @@ HICON ProgramIcon(HINSTANCE instance, int sizeMetric) {
 bool Contains(const RECT& outer, const RECT& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
+}
+
+// What registers the class or makes a window, or the system's refusal as the run-time error that the
+// error handler reports. The call starts from no error, so that a refusal without a reason (a window
+// hook's) is not taken for an older failure's: it counts as the usual cause, the session's window
+// resources running out.
+template <typename Make>
+auto MadeOrThrown(Make make) {
+  SetLastError(ERROR_SUCCESS);
+  const auto made = make();
+  if (!made) {
+    const DWORD reason = GetLastError();
+    throw platform::RunErrorFromWin32(reason != ERROR_SUCCESS ? reason : ERROR_NOT_ENOUGH_MEMORY);
+  }
+  return made;
 }
 
 int WidthOf(const RECT& rect) { return rect.right - rect.left; }
@@ -72,7 +88,7 @@ platform::WindowClass FormClass::Register(HINSTANCE instance) {
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = kFormClassName;
-  return platform::WindowClass(instance, RegisterClassExW(&windowClass));
+  return platform::WindowClass(instance, MadeOrThrown([&] { return RegisterClassExW(&windowClass); }));
 }
 
 bool FormClass::IsForm(HWND window) const {
@@ -88,8 +104,11 @@ FormWindow::FormWindow(const FormClass& formClass, const FormLayout& layout, For
   // window turns out to have another.
   const int expectedDpi = ProcessDpi();
   const SIZE outer = OuterSizeFor(layout, expectedDpi);
-  CreateWindowExW(kFormExStyle, formClass.name(), layout.title.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                  outer.cx, outer.cy, nullptr, nullptr, instance_, this);
+  // The window procedure takes the handle as the window is made.
+  MadeOrThrown([&] {
+    return CreateWindowExW(kFormExStyle, formClass.name(), layout.title.c_str(), kFormStyle, CW_USEDEFAULT,
+                           CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance_, this);
+  });
   dpi_ = WindowDpi(handle());
   if (dpi_ != expectedDpi) {
     const SIZE resized = OuterSizeFor(layout, dpi_);
@@ -233,9 +252,11 @@ DWORD FormWindow::StyleOf(const Control& control) const {
 HWND FormWindow::CreateControl(const Control& control) const {
   const bool isButton = control.row.kind == ControlKind::kPushButton || control.row.kind == ControlKind::kCheckBox ||
                         control.row.kind == ControlKind::kFrame;
-  return CreateWindowExW(0, isButton ? L"BUTTON" : L"STATIC", control.row.text.c_str(), StyleOf(control),
-                         control.pixels.left, control.pixels.top, WidthOf(control.pixels), HeightOf(control.pixels),
-                         handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.row.id)), instance_, nullptr);
+  return MadeOrThrown([&] {
+    return CreateWindowExW(0, isButton ? L"BUTTON" : L"STATIC", control.row.text.c_str(), StyleOf(control),
+                           control.pixels.left, control.pixels.top, WidthOf(control.pixels), HeightOf(control.pixels),
+                           handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.row.id)), instance_, nullptr);
+  });
 }
 
 void FormWindow::LoadArtwork(std::size_t index) {

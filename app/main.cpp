@@ -11,6 +11,7 @@
 #include "app/resources/resource_ids.h"
 #include "app/second_start.h"
 #include "app/session_end.h"
+#include "app/test_hooks.h"
 #include "app/welcome_window.h"
 #include "build_settings.h"
 #include "platform/files_win.h"
@@ -69,6 +70,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   app::RunGuarded(services, [&] {
     if (mark.heldByAnother()) app::GiveWayToRunningInstaller(services, mark);
+    app::InstalledTestHooks().BeforeWindowsAreMade();
     const app::FormClass forms(instance, services, sessionEnd);
     app::WelcomeWindow welcome(forms, services, registry);
     // Every message of the program speaks for the welcome window: the version, the exit question and

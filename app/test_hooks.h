@@ -15,6 +15,8 @@ class TestHooks {
   virtual void BetweenMarkLooks() const {}
   // Where the version box is about to come up.
   virtual void AtVersionBox() const {}
+  // Before the forms' window class is registered and the first window is made.
+  virtual void BeforeWindowsAreMade() const {}
   // How the start finds SetDefaultDllDirectories; null where the system lacks it.
   virtual platform::system_functions::SetDefaultDllDirectories::Pointer LookUpSetDefaultDllDirectories() const;
 };

@@ -23,7 +23,7 @@ constexpr std::uint32_t kErrorDeviceHardwareError = 483;
 // stick, a hardware fault: another copy of the media is the remedy), and 71, disk not ready, where the
 // drive holds no medium that it can read now (taken out, unplugged, changed or not recognised: putting
 // it back is the remedy), as ERROR_NOT_READY itself says.
-constexpr std::array<Win32Mapping, 42> kWin32Mappings{{
+constexpr std::array<Win32Mapping, 44> kWin32Mappings{{
     {ERROR_FILE_NOT_FOUND, error_number::kFileNotFound},
     {ERROR_PATH_NOT_FOUND, error_number::kPathNotFound},
     {ERROR_INVALID_DRIVE, error_number::kPathNotFound},
@@ -66,6 +66,10 @@ constexpr std::array<Win32Mapping, 42> kWin32Mappings{{
     {kErrorNoSuchDevice, error_number::kDiskNotReady},
     {ERROR_NOT_ENOUGH_MEMORY, error_number::kOutOfMemory},
     {ERROR_OUTOFMEMORY, error_number::kOutOfMemory},
+    // What a window that cannot be made reports once the process's window handles or the system's
+    // resources for windows have run out: memory of another kind, for the user.
+    {ERROR_NO_MORE_USER_HANDLES, error_number::kOutOfMemory},
+    {ERROR_NO_SYSTEM_RESOURCES, error_number::kOutOfMemory},
 }};
 
 // The system's text for the code, without the line break that FormatMessage appends.

@@ -32,6 +32,8 @@ TEST(RunErrorFromWin32, MapsEachWin32CodeToItsNumberAndCzechDescription) {
       {ERROR_GEN_FAILURE, 57},
       {ERROR_NOT_ENOUGH_MEMORY, 7},
       {ERROR_OUTOFMEMORY, 7},
+      {ERROR_NO_MORE_USER_HANDLES, 7},
+      {ERROR_NO_SYSTEM_RESOURCES, 7},
       // A bad disc or a failing drive: the medium is there and cannot be read.
       {ERROR_IO_DEVICE, 57},
       {ERROR_SECTOR_NOT_FOUND, 57},

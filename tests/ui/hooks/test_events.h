@@ -1,11 +1,18 @@
 #pragma once
 
-// The named events through which a test and the test build it started meet.
+// The named events and settings through which a test and the test build it started meet.
 namespace test_events {
 
 // Set by the installer that found the machine's mark held and now waits before its look for the
 // session's; the test, having ended the holder, sets kGoOn.
 constexpr wchar_t kMachineMarkSeen[] = L"merako8-cestina-test-machine-mark-seen";
 constexpr wchar_t kGoOn[] = L"merako8-cestina-test-go-on";
+
+// The environment variables that tell the installer refusing a window which one the system refuses:
+// kRefusedFormsClass, a form's title, or a form's title, '#' and a control's id; and the Win32 error
+// that the refusal leaves as the last error, in decimal (none: the system's own).
+constexpr wchar_t kRefusedWindow[] = L"MERAKO8_CESTINA_TEST_REFUSED_WINDOW";
+constexpr wchar_t kRefusedFormsClass[] = L"class";
+constexpr wchar_t kRefusalReason[] = L"MERAKO8_CESTINA_TEST_REFUSAL_REASON";
 
 }  // namespace test_events
