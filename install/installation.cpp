@@ -132,12 +132,12 @@ class Installation {
   StagedCopies Stage(const ResourceSet& set, const Fingerprints& expected) {
     platform::ReadMeter meter(BytesToRead(set));
     StagedCopies staged(set.plan.size());
-    std::vector<std::function<void()>> jobs;
+    std::vector<platform::Job> jobs;
     for (std::size_t i = 0; i < set.plan.size(); ++i) {
-      jobs.push_back([&, i] {
+      jobs.push_back([&, i](const platform::JobStop& stop) {
         const CopyStep& step = set.plan[i];
         staged[i] = services_.files.StageCopy(sourceRoot_ + step.source, mainPath_ + step.target, expected[i],
-                                              ReadOnlyTargetOf(set, step), &meter);
+                                              ReadOnlyTargetOf(set, step), &meter, stop);
       });
     }
     const auto showProgress = [&] { services_.progress.ShowProgress(meter.read(), meter.toRead()); };

@@ -93,7 +93,7 @@ unsigned ProcessorCount() {
 WindowThreadWorkers::WindowThreadWorkers(unsigned workers)
     : workers_(std::min(kMostWorkers, workers == 0 ? ProcessorCount() : workers)) {}
 
-std::vector<std::exception_ptr> WindowThreadWorkers::RunAll(const std::vector<std::function<void()>>& jobs,
+std::vector<std::exception_ptr> WindowThreadWorkers::RunAll(const std::vector<Job>& jobs,
                                                             const std::function<void()>& whileWaiting) {
   JobBoard board(jobs);
   {
@@ -101,7 +101,7 @@ std::vector<std::exception_ptr> WindowThreadWorkers::RunAll(const std::vector<st
     const WorkerThreads threads(board, std::min<std::size_t>(workers_, jobs.size()));
     WaitUntilEnded(threads.Running(), whileWaiting);
   }
-  return board.TakeFailures();
+  return board.Failures();
 }
 
 }  // namespace platform

@@ -15,7 +15,7 @@ class WindowThreadWorkers : public Workers {
  public:
   // At most this many workers; none given: one per processor.
   explicit WindowThreadWorkers(unsigned workers = 0);
-  std::vector<std::exception_ptr> RunAll(const std::vector<std::function<void()>>& jobs,
+  std::vector<std::exception_ptr> RunAll(const std::vector<Job>& jobs,
                                          const std::function<void()>& whileWaiting) override;
   unsigned workers() const { return workers_; }
 

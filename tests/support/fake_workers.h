@@ -9,7 +9,7 @@ namespace testing_support {
 class ThreadWorkers : public platform::Workers {
  public:
   explicit ThreadWorkers(unsigned workers) : workers_(workers) {}
-  std::vector<std::exception_ptr> RunAll(const std::vector<std::function<void()>>& jobs,
+  std::vector<std::exception_ptr> RunAll(const std::vector<platform::Job>& jobs,
                                          const std::function<void()>& whileWaiting) override;
 
  private:
