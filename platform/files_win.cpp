@@ -102,6 +102,18 @@ bool IsTemporaryName(const std::wstring& name) {
   return true;
 }
 
+// A pause in which the thread still answers what other programs send it: a rename on the window
+// thread that waits for a holder must answer the end of the session at once (refused, with the
+// reason shown), not after the last rename. A worker thread has no windows and is sent nothing.
+void PauseAnsweringSentMessages(DWORD pause) {
+  const DWORD start = GetTickCount();
+  for (DWORD waited = 0; waited < pause; waited = GetTickCount() - start) {
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, pause - waited, QS_SENDMESSAGE) != WAIT_OBJECT_0) return;
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
 // The time that other programs get to let go of a file, from the first attempt on; a stopped job
 // waits no longer, and what the last attempt found is dropped with the job.
 class Patience {
@@ -110,7 +122,7 @@ class Patience {
   // Pauses before the next attempt; false, without pausing, once the time is up or the job stopped.
   bool PauseIfTimeIsLeft() const {
     if (GetTickCount() - start_ >= kHolderPatienceMs || stop_.Stopped()) return false;
-    Sleep(kRetryPauseMs);
+    PauseAnsweringSentMessages(kRetryPauseMs);
     return true;
   }
 

@@ -135,11 +135,14 @@ class ProgressSink {
 // One job of the first phase; it asks its stop between steps and throws JobStopped once stopped.
 using Job = std::function<void(const JobStop& stop)>;
 
-// Runs the first phase's jobs, a file each, and waits on the window thread until every job has
-// ended. Jobs run side by side where the machine has processors for them; a single worker takes
-// them in their order. Once a job has failed, no job after it in the order starts and those that run
-// are stopped: their results could not be reported anyway. While waiting, the window thread calls
-// whileWaiting now and then.
+// Runs the first phase's jobs, a file each, and waits on the window thread until the outcome is
+// known: every job has ended, or one has failed and every job before it in the order has ended.
+// Jobs run side by side where the machine has processors for them; a single worker takes them in
+// their order. Once a job has failed, no job after it in the order starts and those that run are
+// stopped: their results could not be reported anyway. A stopped job that does not end at once (a
+// read that the system cannot cancel) is left behind and may still run after RunAll has returned,
+// so a job owns, or shares, whatever it touches. While waiting, the window thread calls whileWaiting
+// now and then.
 class Workers {
  public:
   virtual ~Workers() = default;
@@ -147,6 +150,10 @@ class Workers {
   // was stopped.
   virtual std::vector<std::exception_ptr> RunAll(const std::vector<Job>& jobs,
                                                  const std::function<void()>& whileWaiting) = 0;
+  // The session ends while RunAll waits (called from what the window thread answers meanwhile):
+  // stops every job and waits for them to end, within a bound that the end of a session leaves a
+  // program, so that they leave no temporary file behind. Nothing when no job runs.
+  virtual void StopRunning() = 0;
 };
 
 // What a target's read-only attribute means to its copy: the trial host ships its libraries

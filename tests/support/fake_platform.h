@@ -159,8 +159,10 @@ class FakeView : public install::CompletionView {
  public:
   void ShowBanner(install::Banner shown) override { banner = shown; }
   void SetResultCaption(const std::wstring& text) override { caption = text; }
+  void FilesReplaced() override { filesReplaced = true; }
   std::optional<install::Banner> banner;
   std::wstring caption;
+  bool filesReplaced = false;
 };
 
 }  // namespace testing_support
