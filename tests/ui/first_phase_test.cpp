@@ -44,9 +44,8 @@ class MappedView {
   explicit MappedView(const std::wstring& path) {
     const platform::FileHandle file(
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    const platform::KernelObject mapping(file ? CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr)
-                                              : nullptr);
-    if (mapping) view_ = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    if (file) mapping_ = platform::KernelObject(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (mapping_) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0);
   }
   ~MappedView() {
     if (view_ != nullptr) UnmapViewOfFile(view_);
@@ -56,6 +55,7 @@ class MappedView {
   bool maps() const { return view_ != nullptr; }
 
  private:
+  platform::KernelObject mapping_;
   void* view_ = nullptr;
 };
 
@@ -79,9 +79,14 @@ class FirstPhaseTest : public InstallerTest {
     const std::optional<std::wstring> folder = ScriptSetting(setting);
     if (!folder) return std::nullopt;
     namespace fs = std::filesystem;
-    const std::wstring media = host_->MediaFile(L"");
-    fs::copy(fs::path(media.substr(0, media.size() - 1)), fs::path(*folder + L"\\"),
-             fs::copy_options::recursive | fs::copy_options::skip_existing);
+    const fs::path media(host_->MediaFile(L""));
+    for (const auto& entry : fs::recursive_directory_iterator(media)) {
+      if (!entry.is_regular_file()) continue;
+      const std::wstring to = *folder + L"\\" + fs::relative(entry.path(), media).wstring();
+      fs::create_directories(fs::path(to).parent_path());
+      // Never over a file that is there: a pipe of the script's, which Wine shows as no kind of file.
+      CopyFileW(entry.path().c_str(), to.c_str(), TRUE);
+    }
     const std::wstring& installer = host_->installerCopy();
     const std::wstring copy = *folder + installer.substr(installer.find_last_of(L'\\'));
     EXPECT_TRUE(CopyFileW(installer.c_str(), copy.c_str(), FALSE));
@@ -132,6 +137,7 @@ TEST_F(FirstPhaseTest, AHeldTargetIsReportedAtOnceWhileALaterReadStalls) {
   EXPECT_EQ(ReadMessageBox(box).caption, kHolderCaption);
   Answer(box, IDOK);
   EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, static_cast<DWORD>(platform::ExitCode::kFailed));
+  held_.clear();
   EXPECT_TRUE(HostIsEnglish()) << "a host file changed";
   EXPECT_EQ(TemporaryFilesIn(host_->ProgramsFolder()), std::vector<std::wstring>{});
 }
@@ -230,8 +236,8 @@ TEST_F(FirstPhaseTest, TheSessionEndAfterTheLastRenameEndsTheRunAsInstalled) {
   ASSERT_TRUE(CopyFileW(BesideInstaller(L"installer_pausing_after_renames.exe").c_str(), installer.c_str(), FALSE));
   ASSERT_NO_FATAL_FAILURE(LaunchFrom(installer));
   Install();
-  ASSERT_EQ(WaitForSingleObject(replaced.get(), static_cast<DWORD>(kInstallationPatience.count())), WAIT_OBJECT_0)
-      << RunState();
+  ASSERT_EQ(WaitForSingleObject(replaced.get(), static_cast<DWORD>(kPatience.count())), WAIT_OBJECT_0)
+      << RunState() << ::testing::PrintToString(OtherWindows({welcome_.window}));
 
   EXPECT_EQ(EndSessionOf(installer_->id(), ENDSESSION_LOGOFF), SessionEndAnswer::kLetEnd);
   EXPECT_EQ(installer_->WaitForExit(kPatience), static_cast<DWORD>(platform::ExitCode::kInstalled));

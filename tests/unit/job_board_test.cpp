@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -14,6 +15,19 @@ namespace {
 using platform::Job;
 using platform::JobBoard;
 using platform::JobStop;
+using Copy = std::unique_ptr<platform::StagedCopy>;
+
+// A staged copy that notes when it goes, as a temporary file is deleted with its copy.
+class NotedCopy : public platform::StagedCopy {
+ public:
+  explicit NotedCopy(std::atomic<int>& deleted) : deleted_(deleted) {}
+  ~NotedCopy() override { ++deleted_; }
+  void ReplaceTarget() override {}
+  void FlushReplacement() override {}
+
+ private:
+  std::atomic<int>& deleted_;
+};
 
 // Waits, within a bound that no passing case comes near, until the condition holds.
 template <typename Condition>
@@ -35,17 +49,20 @@ TEST(JobBoard, AFailureStopsTheJobsAfterItAndDecidesWithoutWaitingForThem) {
   std::atomic<bool> releaseSecond{false};
   std::atomic<bool> thirdRan{false};
   const std::vector<Job> jobs = {
-      [&](const JobStop&) {
-        ASSERT_TRUE(Eventually([&] { return secondRunning.load(); }));
+      [&](const JobStop&) -> Copy {
+        EXPECT_TRUE(Eventually([&] { return secondRunning.load(); }));
         throw std::runtime_error("first");
       },
-      [&](const JobStop& stop) {
+      [&](const JobStop& stop) -> Copy {
         secondRunning = true;
         secondSawStop = Eventually([&] { return stop.Stopped(); });
         while (!releaseSecond) std::this_thread::yield();
         throw std::runtime_error("second, after its stop");
       },
-      [&](const JobStop&) { thirdRan = true; },
+      [&](const JobStop&) -> Copy {
+        thirdRan = true;
+        return nullptr;
+      },
   };
   JobBoard board(jobs);
   std::thread one([&] { board.Work(); });
@@ -73,13 +90,14 @@ TEST(JobBoard, AnEarlierJobStillRunningIsWaitedForAndItsFailureComesFirst) {
     std::atomic<bool> releaseEarlier{false};
     std::atomic<bool> earlierStopped{false};
     const std::vector<Job> jobs = {
-        [&](const JobStop& stop) {
-          ASSERT_TRUE(Eventually([&] { return laterFailed.load(); }));
+        [&](const JobStop& stop) -> Copy {
+          EXPECT_TRUE(Eventually([&] { return laterFailed.load(); }));
           while (!releaseEarlier) std::this_thread::yield();
           earlierStopped = stop.Stopped();
           if (earlierFails) throw std::runtime_error("earlier");
+          return nullptr;
         },
-        [&](const JobStop&) {
+        [&](const JobStop&) -> Copy {
           laterFailed = true;
           throw std::runtime_error("later");
         },
@@ -107,12 +125,16 @@ TEST(JobBoard, StopAllStopsEveryJobAndDropsWhatTheyThrow) {
   std::atomic<bool> stopSeen{false};
   std::atomic<bool> secondRan{false};
   const std::vector<Job> jobs = {
-      [&](const JobStop& stop) {
+      [&](const JobStop& stop) -> Copy {
         started = true;
         stopSeen = Eventually([&] { return stop.Stopped(); });
         stop.ThrowIfStopped();
+        return nullptr;
       },
-      [&](const JobStop&) { secondRan = true; },
+      [&](const JobStop&) -> Copy {
+        secondRan = true;
+        return nullptr;
+      },
   };
   JobBoard board(jobs);
   std::thread worker([&] { board.Work(); });
@@ -123,6 +145,44 @@ TEST(JobBoard, StopAllStopsEveryJobAndDropsWhatTheyThrow) {
   EXPECT_TRUE(stopSeen);
   EXPECT_FALSE(secondRan);
   for (const std::exception_ptr& failure : board.Failures()) EXPECT_FALSE(failure);
+}
+
+// The copies staged before a failure go, with their temporary files, before the failure is
+// reported; a later job stopped as it finishes its copy deletes that copy itself.
+TEST(JobBoard, AFailedPhaseKeepsNoStagedCopy) {
+  std::atomic<int> deleted{0};
+  std::atomic<bool> firstStaged{false};
+  std::atomic<bool> lastRunning{false};
+  std::atomic<bool> releaseLast{false};
+  const std::vector<Job> jobs = {
+      [&](const JobStop&) -> Copy {
+        firstStaged = true;
+        return std::make_unique<NotedCopy>(deleted);
+      },
+      [&](const JobStop&) -> Copy {
+        EXPECT_TRUE(Eventually([&] { return firstStaged && lastRunning; }));
+        throw std::runtime_error("second");
+      },
+      [&](const JobStop&) -> Copy {
+        lastRunning = true;
+        while (!releaseLast) std::this_thread::yield();
+        return std::make_unique<NotedCopy>(deleted);
+      },
+  };
+  JobBoard board(jobs);
+  std::thread one([&] { board.Work(); });
+  std::thread two([&] { board.Work(); });
+  std::thread three([&] { board.Work(); });
+  ASSERT_TRUE(Eventually([&] { return board.Decided(); }));
+  const platform::PhaseOutcome outcome = board.TakeOutcome();
+  EXPECT_TRUE(outcome.staged.empty());
+  EXPECT_TRUE(outcome.failures[1]);
+  EXPECT_EQ(deleted.load(), 1) << "the first job's copy outlived the failure";
+  releaseLast = true;
+  one.join();
+  two.join();
+  three.join();
+  EXPECT_EQ(deleted.load(), 2) << "the stopped job's copy stayed";
 }
 
 // Files read side by side make an optical drive's head seek between them at every read-ahead: one
