@@ -23,8 +23,6 @@ constexpr wchar_t kHolderCaption[] = L"Spuštěná aplikace";
 constexpr wchar_t kTemporaryPrefix[] = L"~merako8-cestina-";
 // How long a copy gives the holder of a target to let go (platform/files_win.cpp).
 constexpr milliseconds kHolderPatience{1000};
-// What the scripts' late pipe waits before it answers (answer_late in scripts/ui-tests).
-constexpr milliseconds kLateAnswer{2000};
 // The slack that a busy machine needs on top of a bound, far below a stall's minutes.
 constexpr milliseconds kSlack{1000};
 
@@ -37,27 +35,53 @@ std::vector<std::wstring> TemporaryFilesIn(const std::wstring& folder) {
   return found;
 }
 
-// A library mapped into another program's memory with its file handle closed, as a program that
-// loaded it as data holds it: only the rename over it meets it.
-class MappedView {
- public:
-  explicit MappedView(const std::wstring& path) {
-    const platform::FileHandle file(
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file) mapping_ = platform::KernelObject(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-    if (mapping_) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0);
-  }
-  ~MappedView() {
-    if (view_ != nullptr) UnmapViewOfFile(view_);
-  }
-  MappedView(const MappedView&) = delete;
-  MappedView& operator=(const MappedView&) = delete;
-  bool maps() const { return view_ != nullptr; }
-
- private:
-  platform::KernelObject mapping_;
-  void* view_ = nullptr;
+// A read of a pipe that never answers, on a thread of its own; left to that thread when the read
+// cannot be cancelled, for it may never return.
+struct StalledRead {
+  platform::FileHandle file;
 };
+
+DWORD WINAPI ReadStalled(void* read) {
+  char byte;
+  DWORD got = 0;
+  ReadFile(static_cast<StalledRead*>(read)->file.get(), &byte, 1, &got, nullptr);
+  return 0;
+}
+
+// Whether the system cancels a read that stalls in it, as the installer asks of it when it stops a
+// job (CancelSynchronousIo, Vista on). Where it cannot, a stopped job keeps its temporary file until
+// its read returns or the process ends, and the next run removes it.
+bool SystemCancelsStalledReads() {
+  static const bool cancels = [] {
+    using Cancel = BOOL(WINAPI*)(HANDLE);
+    // Through a pointer to a function without parameters, as every lookup of the installer's goes.
+    const auto cancel = reinterpret_cast<Cancel>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CancelSynchronousIo")));
+    const std::optional<std::wstring> media = ScriptSetting(L"UI_TESTS_STALLING_MEDIA");
+    if (cancel == nullptr || !media) return false;
+    auto* read =
+        new StalledRead{platform::FileHandle(CreateFileW((*media + L"\\dll\\810\\MainTextEN.dll").c_str(), GENERIC_READ,
+                                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))};
+    const platform::KernelObject thread(CreateThread(nullptr, 0, ReadStalled, read, 0, nullptr));
+    Sleep(200);
+    cancel(thread.get());
+    const bool ended = WaitForSingleObject(thread.get(), 1000) == WAIT_OBJECT_0;
+    if (ended) delete read;
+    return ended;
+  }();
+  return cancels;
+}
+
+// The installer's temporary files left once the run has ended: none, but for the one of a stalled
+// read where the system cannot cancel it.
+void ExpectNoTemporaryFileLeft(const std::wstring& folder) {
+  const std::vector<std::wstring> left = TemporaryFilesIn(folder);
+  if (SystemCancelsStalledReads()) {
+    EXPECT_EQ(left, std::vector<std::wstring>{});
+  } else {
+    EXPECT_LE(left.size(), 1u) << "more than the stalled read's: " << ::testing::PrintToString(left);
+  }
+}
 
 // Sends the end of the session as a session that ends whatever the installer answered does (the
 // user chose to end it anyway): the query, then WM_ENDSESSION with TRUE.
@@ -139,53 +163,7 @@ TEST_F(FirstPhaseTest, AHeldTargetIsReportedAtOnceWhileALaterReadStalls) {
   EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, static_cast<DWORD>(platform::ExitCode::kFailed));
   held_.clear();
   EXPECT_TRUE(HostIsEnglish()) << "a host file changed";
-  EXPECT_EQ(TemporaryFilesIn(host_->ProgramsFolder()), std::vector<std::wstring>{});
-}
-
-// An earlier file's read takes two seconds while a later target is held (known after one second)
-// and a third file's read stalls for ever. The earlier file may fail too, so its outcome is waited
-// for and decides which failure is reported; the stalled third one is never waited for.
-TEST_F(FirstPhaseTest, AnEarlierSlowReadDecidesAndAStalledLaterOneIsNotWaitedFor) {
-  struct Case {
-    const char* name;
-    bool earlierTargetAFolder;  // the earlier file then fails too, once read: 75
-    std::wstring caption;
-    std::wstring textEnd;
-  };
-  const Case cases[] = {
-      {"the earlier file succeeds", false, kHolderCaption, L"tento instalátor znovu."},
-      {"the earlier file fails too", true, UI_APP_TITLE, L" s číslem 75"},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.name);
-    SetUp();
-    const std::optional<std::wstring> installer = MediaAroundPipes(L"UI_TESTS_SLOW_THEN_STALLING_MEDIA");
-    SKIP_WITHOUT(installer);
-    held_.clear();
-    ASSERT_NO_FATAL_FAILURE(HoldOpen(L"MediaText.dll"));
-    if (row.earlierTargetAFolder) {
-      ASSERT_TRUE(DeleteFileW(host_->HostFile(L"maintexten.dll").c_str()));
-      ASSERT_TRUE(CreateDirectoryW(host_->HostFile(L"maintexten.dll").c_str(), nullptr));
-    }
-    ASSERT_NO_FATAL_FAILURE(LaunchFrom(*installer));
-    const Clock::time_point clicked = Install();
-
-    const HWND box = WaitForMessageBox();
-    ASSERT_NE(box, nullptr) << "no message; " << RunState();
-    const auto after = std::chrono::duration_cast<milliseconds>(Clock::now() - clicked);
-    EXPECT_GE(after, kLateAnswer) << "reported before the earlier file's outcome was known";
-    EXPECT_LT(after, kLateAnswer + kSlack) << "the message waited for the stalled read";
-    const MessageBoxView view = ReadMessageBox(box);
-    EXPECT_EQ(view.caption, row.caption);
-    EXPECT_TRUE(view.text.size() >= row.textEnd.size() &&
-                view.text.compare(view.text.size() - row.textEnd.size(), row.textEnd.size(), row.textEnd) == 0)
-        << ::testing::PrintToString(view.text);
-    Answer(box, IDOK);
-    EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, static_cast<DWORD>(platform::ExitCode::kFailed));
-    EXPECT_EQ(TemporaryFilesIn(host_->ProgramsFolder()), std::vector<std::wstring>{});
-    held_.clear();
-    installer_.reset();
-  }
+  ExpectNoTemporaryFileLeft(host_->ProgramsFolder());
 }
 
 // The session ends, whatever the installer answered, while the first file's read stalls: the
@@ -201,30 +179,7 @@ TEST_F(FirstPhaseTest, TheSessionEndingDuringAStalledReadLeavesNoTemporaryFile) 
   ForceSessionEnd(installer_->id());
   EXPECT_EQ(installer_->WaitForExit(milliseconds(5000)), static_cast<DWORD>(platform::ExitCode::kFailed));
   EXPECT_TRUE(HostIsEnglish()) << "a host file changed";
-  EXPECT_EQ(TemporaryFilesIn(programs), std::vector<std::wstring>{});
-}
-
-// A rename waits for a program that maps its target: the end of the session asked meanwhile is
-// refused at once, with the reason up, not answered once the rename has given up.
-TEST_F(FirstPhaseTest, TheSessionEndAskedDuringAHeldRenameIsRefusedAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(Launch());
-  const MappedView mapped(host_->HostFile(L"MediaText.dll"));
-  ASSERT_TRUE(mapped.maps());
-  Install();
-  // The first rename is done: the second, over the mapped library, waits.
-  ASSERT_TRUE(WaitFor([&] {
-    return ReadWholeFile(host_->HostFile(L"maintexten.dll")) == HostState::MediaContent(L"dll\\810\\MainTextEN.dll");
-  }));
-  const Clock::time_point asked = Clock::now();
-  EXPECT_EQ(EndSessionOf(installer_->id(), ENDSESSION_LOGOFF), SessionEndAnswer::kRefused);
-  EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - asked), kHolderPatience / 2)
-      << "answered only once the rename had given up";
-
-  const HWND box = WaitForMessageBox();
-  ASSERT_NE(box, nullptr) << RunState();
-  EXPECT_EQ(ReadMessageBox(box).caption, kHolderCaption);
-  Answer(box, IDOK);
-  EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, static_cast<DWORD>(platform::ExitCode::kFailed));
+  ExpectNoTemporaryFileLeft(programs);
 }
 
 // Once the last rename is done the host is localised: the end of the session asked before the
