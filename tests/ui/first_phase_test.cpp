@@ -169,7 +169,7 @@ TEST_F(FirstPhaseTest, AHeldTargetIsReportedAtOnceWhileALaterReadStalls) {
 // The session ends, whatever the installer answered, while the first file's read stalls: the
 // workers are stopped and waited for, so that the run ends, as failed, without a temporary file.
 TEST_F(FirstPhaseTest, TheSessionEndingDuringAStalledReadLeavesNoTemporaryFile) {
-  const std::optional<std::wstring> installer = MediaAroundPipes(L"UI_TESTS_STALLING_MEDIA");
+  const std::optional<std::wstring> installer = MediaAroundPipes(L"UI_TESTS_FIRST_STALLING_MEDIA");
   SKIP_WITHOUT(installer);
   ASSERT_NO_FATAL_FAILURE(LaunchFrom(*installer));
   Install();
@@ -210,7 +210,7 @@ TEST_F(FirstPhaseTest, ACdIsReadOneFileAfterAnother) {
   };
   const Case cases[] = {
       {"CD-ROM drive", L"UI_TESTS_CD_MEDIA", true},
-      {"fixed drive", L"UI_TESTS_STALLING_MEDIA", false},
+      {"fixed drive", L"UI_TESTS_FIRST_STALLING_MEDIA", false},
   };
   SYSTEM_INFO system;
   GetSystemInfo(&system);
