@@ -129,9 +129,9 @@ class WorkerThreads {
   }
 
   // The session ends: the workers stopped and waited for, the copies staged so far deleted.
-  static void StopForSessionEnd(const WorkerThreads& threads) {
-    threads.StopAndWait(kSessionEndPatienceMs);
-    threads.crew_->board.DropCopies();
+  void StopForSessionEnd() const {
+    StopAndWait(kSessionEndPatienceMs);
+    crew_->board.DropCopies();
   }
 
  private:
@@ -208,7 +208,7 @@ PhaseOutcome WindowThreadWorkers::RunAll(const std::vector<Job>& jobs, const std
 }
 
 void WindowThreadWorkers::StopRunning() {
-  if (running_ != nullptr) WorkerThreads::StopForSessionEnd(*running_);
+  if (running_ != nullptr) running_->StopForSessionEnd();
 }
 
 }  // namespace platform
