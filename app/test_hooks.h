@@ -17,6 +17,8 @@ class TestHooks {
   virtual void AtVersionBox() const {}
   // Before the forms' window class is registered and the first window is made.
   virtual void BeforeWindowsAreMade() const {}
+  // Just after the last file has replaced its target, before the completion window comes.
+  virtual void AfterFilesReplaced() const {}
   // How the start finds SetDefaultDllDirectories; null where the system lacks it.
   virtual platform::system_functions::SetDefaultDllDirectories::Pointer LookUpSetDefaultDllDirectories() const;
 };

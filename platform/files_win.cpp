@@ -102,20 +102,37 @@ bool IsTemporaryName(const std::wstring& name) {
   return true;
 }
 
-// The time that other programs get to let go of a file, from the first attempt on.
+// A pause in which the thread still answers what other programs send it: a rename on the window
+// thread that waits for a holder must answer the end of the session at once (refused, with the
+// reason shown), not after the last rename. A worker thread has no windows and is sent nothing.
+void PauseAnsweringSentMessages(DWORD pause) {
+  const DWORD start = GetTickCount();
+  for (DWORD waited = 0; waited < pause; waited = GetTickCount() - start) {
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, pause - waited, QS_SENDMESSAGE) != WAIT_OBJECT_0) return;
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+// The time that other programs get to let go of a file, from the first attempt on; a stopped job
+// waits no longer, and what the last attempt found is dropped with the job.
 class Patience {
  public:
-  Patience() : start_(GetTickCount()) {}
-  // Pauses before the next attempt; false, without pausing, once the time is up.
+  explicit Patience(const JobStop& stop = kNeverStopped) : start_(GetTickCount()), stop_(stop) {}
+  // Pauses before the next attempt; false, without pausing, once the time is up or the job stopped.
   bool PauseIfTimeIsLeft() const {
-    if (GetTickCount() - start_ >= kHolderPatienceMs) return false;
-    Sleep(kRetryPauseMs);
+    if (GetTickCount() - start_ >= kHolderPatienceMs || stop_.Stopped()) return false;
+    PauseAnsweringSentMessages(kRetryPauseMs);
     return true;
   }
 
  private:
+  static const NeverStopped kNeverStopped;
   DWORD start_;
+  const JobStop& stop_;
 };
+
+const NeverStopped Patience::kNeverStopped{};
 
 // The refusals that a program holding the file explains, and that end when it lets go: a Win32
 // error code, or the NT status of a call of ntdll's, judged before it becomes a Win32 code (the
@@ -297,16 +314,30 @@ void KeepLastWriteTime(const FileHandle& source, const TemporaryFile& temporary)
     SetFileTime(temporary.handle(), nullptr, nullptr, &lastWrite);
 }
 
-// Copies the source's content into the temporary file. The temporary file was made by this
-// process: its attributes are normal, whatever the source's (a CD's files are read-only). With a
-// digest, every byte written is also added to it and counted: what is checked is exactly what
-// was written, so nothing can change the file between the check and the copy.
-std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest, ReadMeter* meter) {
+// What a read of the source may ask for: a chunk, but never more than one byte past the most that
+// the copy takes. A source longer than the release's list then shows as one byte too long, without
+// the rest of it read (a damaged CD can hold a file of hundreds of megabytes in its place).
+DWORD NextReadBytes(std::uint64_t copied, std::uint64_t mostBytes) {
+  const std::uint64_t left = mostBytes - copied;
+  return left >= kCopyChunkBytes ? kCopyChunkBytes : static_cast<DWORD>(left + 1);
+}
+
+// Copies the source's content into the temporary file, up to one byte past mostBytes. The temporary
+// file was made by this process: its attributes are normal, whatever the source's (a CD's files are
+// read-only). With a digest, every byte written is also added to it and counted: what is checked is
+// exactly what was written, so nothing can change the file between the check and the copy. A
+// stopped job ends between two reads; a read that was cancelled under it ends it too.
+std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest, ReadMeter* meter,
+                          std::uint64_t mostBytes, const JobStop& stop) {
   std::vector<char> chunk(kCopyChunkBytes);
   std::uint64_t copied = 0;
-  for (;;) {
+  while (copied <= mostBytes) {
+    stop.ThrowIfStopped();
     DWORD read = 0;
-    if (!ReadFile(source.get(), chunk.data(), kCopyChunkBytes, &read, nullptr)) ThrowLastError();
+    if (!ReadFile(source.get(), chunk.data(), NextReadBytes(copied, mostBytes), &read, nullptr)) {
+      stop.ThrowIfStopped();
+      ThrowLastError();
+    }
     if (read == 0) break;
     if (meter != nullptr) meter->Read(read);
     WriteWhole(temporary.handle(), chunk.data(), read);
@@ -317,16 +348,29 @@ std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& tempora
   return copied;
 }
 
+std::uint64_t SizeOfOpen(const FileHandle& file) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size)) ThrowLastError();
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+// A source whose size is not the one that the release vouches for is damaged, whatever its bytes:
+// it is refused before a byte of it is read, and before a temporary file is made for it.
+void EnsureListedSize(const std::wstring& source, const FileHandle& from,
+                      const std::optional<FileFingerprint>& expected) {
+  if (expected && SizeOfOpen(from) != expected->size) throw DamagedSourceError(source);
+}
+
 // Copies the content and, when the release vouches for the source, checks that the copy is what it
 // vouches for; a damaged file leaves with its temporary file, before it can replace the target.
 void CopyVerified(const std::wstring& source, const FileHandle& from, const TemporaryFile& temporary,
-                  const std::optional<FileFingerprint>& expected, ReadMeter* meter) {
+                  const std::optional<FileFingerprint>& expected, ReadMeter* meter, const JobStop& stop) {
   if (!expected) {
-    CopyContent(from, temporary, nullptr, meter);
+    CopyContent(from, temporary, nullptr, meter, UINT64_MAX, stop);
     return;
   }
   Sha256 digest;
-  const std::uint64_t size = CopyContent(from, temporary, &digest, meter);
+  const std::uint64_t size = CopyContent(from, temporary, &digest, meter, expected->size, stop);
   if (!(FileFingerprint{digest.Finish(), size} == *expected)) throw DamagedSourceError(source);
 }
 
@@ -433,14 +477,15 @@ Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile::Pointer
 // target gets about a second to let go.
 std::unique_ptr<StagedCopy> Win32FileSystem::StageCopy(const std::wstring& source, const std::wstring& target,
                                                        const std::optional<FileFingerprint>& expected,
-                                                       ReadOnlyTarget readOnly, ReadMeter* meter) {
+                                                       ReadOnlyTarget readOnly, ReadMeter* meter, const JobStop& stop) {
   const FileHandle from = OpenSource(source);
+  EnsureListedSize(source, from, expected);
   auto staged = std::make_unique<Win32StagedCopy>(target, setInformation_);
-  CopyVerified(source, from, staged->temporary(), expected, meter);
+  CopyVerified(source, from, staged->temporary(), expected, meter, stop);
   // On the disk before the rename publishes it: a power cut must not leave a half-written library.
   if (!FlushFileBuffers(staged->temporary().handle())) ThrowLastError();
   EnsureTargetMayBeReplaced(target, readOnly);
-  WaitUntilTargetIsFree(target, readOnly, Patience());
+  WaitUntilTargetIsFree(target, readOnly, Patience(stop));
   return staged;
 }
 

@@ -15,4 +15,8 @@ constexpr wchar_t kRefusedWindow[] = L"MERAKO8_CESTINA_TEST_REFUSED_WINDOW";
 constexpr wchar_t kRefusedFormsClass[] = L"class";
 constexpr wchar_t kRefusalReason[] = L"MERAKO8_CESTINA_TEST_REFUSAL_REASON";
 
+// Set by the installer whose last file has just replaced its target; it then pauses a moment, with
+// what other programs send waiting, before it goes on to the completion window.
+constexpr wchar_t kFilesReplaced[] = L"merako8-cestina-test-files-replaced";
+
 }  // namespace test_events
