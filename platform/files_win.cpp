@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,8 +19,6 @@
 
 namespace platform {
 namespace {
-
-constexpr DWORD kCopyChunkBytes = 64 * 1024;
 
 // How many names are tried before giving up when each one is taken.
 constexpr int kTemporaryNameAttempts = 100;
@@ -265,9 +264,10 @@ class TemporaryFile {
   bool replacedTarget_ = false;
 };
 
+// Opened for overlapped reads: the copy reads the next chunk while it writes and hashes the last.
 FileHandle OpenSource(const std::wstring& source) {
   FileHandle file(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                              FILE_FLAG_OVERLAPPED | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (file) return file;
   const DWORD error = GetLastError();
   // A missing folder on the media is a missing installation file too, not a missing target folder.
@@ -297,21 +297,97 @@ void KeepLastWriteTime(const FileHandle& source, const TemporaryFile& temporary)
     SetFileTime(temporary.handle(), nullptr, nullptr, &lastWrite);
 }
 
-// Copies the source's content into the temporary file. The temporary file was made by this
-// process: its attributes are normal, whatever the source's (a CD's files are read-only). With a
-// digest, every byte written is also added to it and counted: what is checked is exactly what
-// was written, so nothing can change the file between the check and the copy.
-std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest, ReadMeter* meter) {
-  std::vector<char> chunk(kCopyChunkBytes);
-  std::uint64_t copied = 0;
-  for (;;) {
+// The read of one chunk of the source, in flight while the chunk before it is written and hashed.
+// A read still in flight when the copy ends (a write failed) is cancelled and waited for: its
+// buffer must outlive it. CancelIo cancels the reads that this thread started, which are the
+// copy's own; XP has it.
+class ChunkRead {
+ public:
+  ChunkRead(HANDLE source, ReadSourceFunction readSource)
+      : source_(source), readSource_(readSource), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    if (!event_) ThrowLastError();
+  }
+  ~ChunkRead() {
+    if (!inFlight_) return;
+    CancelIo(source_);
+    DWORD ignored = 0;
+    GetOverlappedResult(source_, &overlapped_, &ignored, TRUE);
+  }
+  ChunkRead(const ChunkRead&) = delete;
+  ChunkRead& operator=(const ChunkRead&) = delete;
+
+  // Starts the read of a chunk at the offset into the buffer; a read that fails at once throws.
+  void Start(char* buffer, std::uint64_t offset) {
+    overlapped_ = OVERLAPPED{};
+    overlapped_.Offset = static_cast<DWORD>(offset);
+    overlapped_.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    overlapped_.hEvent = event_.get();
+    if (readSource_(source_, buffer, kCopyChunkBytes, nullptr, &overlapped_)) {
+      inFlight_ = true;
+      return;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return;  // at the end already: Finish gives 0
+    if (error != ERROR_IO_PENDING) ThrowWin32Error(error);
+    inFlight_ = true;
+  }
+
+  // Waits for the read started last; the bytes it gave, 0 at the end of the source.
+  DWORD Finish() {
+    if (!inFlight_) return 0;
     DWORD read = 0;
-    if (!ReadFile(source.get(), chunk.data(), kCopyChunkBytes, &read, nullptr)) ThrowLastError();
-    if (read == 0) break;
-    if (meter != nullptr) meter->Read(read);
-    WriteWhole(temporary.handle(), chunk.data(), read);
-    if (digest != nullptr) digest->Add(chunk.data(), read);
-    copied += read;
+    const BOOL done = GetOverlappedResult(source_, &overlapped_, &read, TRUE);
+    inFlight_ = false;
+    if (done) return read;
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    ThrowWin32Error(error);
+  }
+
+ private:
+  HANDLE source_;
+  ReadSourceFunction readSource_;
+  KernelObject event_;
+  OVERLAPPED overlapped_{};
+  bool inFlight_ = false;
+};
+
+// Two chunks of memory, left untouched until a read fills them: a small file costs the pages
+// that it fills, not two whole chunks.
+class ChunkBuffers {
+ public:
+  ChunkBuffers() : memory_(new char[2 * std::size_t{kCopyChunkBytes}]) {}
+  char* operator[](int which) const { return memory_.get() + which * std::size_t{kCopyChunkBytes}; }
+
+ private:
+  std::unique_ptr<char[]> memory_;
+};
+
+// One chunk onto the temporary file and, with a digest, into the digest: the bytes checked are
+// the bytes written.
+void StoreChunk(const char* chunk, DWORD length, const TemporaryFile& temporary, Sha256* digest) {
+  WriteWhole(temporary.handle(), chunk, length);
+  if (digest != nullptr) digest->Add(chunk, length);
+}
+
+// Copies the source's content into the temporary file, each file at the speed of its slowest
+// stage: the next chunk is read while the last one is written and hashed. The temporary file was
+// made by this process: its attributes are normal, whatever the source's (a CD's files are
+// read-only). With a digest, every byte written is also added to it and counted: what is checked
+// is exactly what was written, so nothing can change the file between the check and the copy.
+std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest, ReadMeter* meter,
+                          ReadSourceFunction readSource) {
+  const ChunkBuffers buffers;
+  ChunkRead read(source.get(), readSource);  // after its buffers: a read in flight ends before they go
+  std::uint64_t copied = 0;
+  read.Start(buffers[0], 0);
+  for (int current = 0;; current ^= 1) {
+    const DWORD length = read.Finish();
+    if (length == 0) break;
+    if (meter != nullptr) meter->Read(length);
+    read.Start(buffers[current ^ 1], copied + length);
+    StoreChunk(buffers[current], length, temporary, digest);
+    copied += length;
   }
   KeepLastWriteTime(source, temporary);
   return copied;
@@ -320,13 +396,13 @@ std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& tempora
 // Copies the content and, when the release vouches for the source, checks that the copy is what it
 // vouches for; a damaged file leaves with its temporary file, before it can replace the target.
 void CopyVerified(const std::wstring& source, const FileHandle& from, const TemporaryFile& temporary,
-                  const std::optional<FileFingerprint>& expected, ReadMeter* meter) {
+                  const std::optional<FileFingerprint>& expected, ReadMeter* meter, ReadSourceFunction readSource) {
   if (!expected) {
-    CopyContent(from, temporary, nullptr, meter);
+    CopyContent(from, temporary, nullptr, meter, readSource);
     return;
   }
   Sha256 digest;
-  const std::uint64_t size = CopyContent(from, temporary, &digest, meter);
+  const std::uint64_t size = CopyContent(from, temporary, &digest, meter, readSource);
   if (!(FileFingerprint{digest.Finish(), size} == *expected)) throw DamagedSourceError(source);
 }
 
@@ -424,8 +500,9 @@ DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusT
   return win32ErrorOf(status);
 }
 
-Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation)
-    : setInformation_(setInformation) {}
+Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation,
+                                 ReadSourceFunction readSource)
+    : setInformation_(setInformation), readSource_(readSource != nullptr ? readSource : &ReadFile) {}
 
 // The copy goes into a temporary file beside the target, which the later rename puts in the
 // target's place in one step: the target is either the old file or the complete new one, never
@@ -436,7 +513,7 @@ std::unique_ptr<StagedCopy> Win32FileSystem::StageCopy(const std::wstring& sourc
                                                        ReadOnlyTarget readOnly, ReadMeter* meter) {
   const FileHandle from = OpenSource(source);
   auto staged = std::make_unique<Win32StagedCopy>(target, setInformation_);
-  CopyVerified(source, from, staged->temporary(), expected, meter);
+  CopyVerified(source, from, staged->temporary(), expected, meter, readSource_);
   // On the disk before the rename publishes it: a power cut must not leave a half-written library.
   if (!FlushFileBuffers(staged->temporary().handle())) ThrowLastError();
   EnsureTargetMayBeReplaced(target, readOnly);

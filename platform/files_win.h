@@ -25,13 +25,18 @@ constexpr NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);
 // what they are.
 DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusToDosError::Pointer win32ErrorOf);
 
+// ReadFile as the copy calls it on its source: always with an OVERLAPPED that names the offset.
+using ReadSourceFunction = BOOL(WINAPI*)(HANDLE file, LPVOID buffer, DWORD length, LPDWORD read,
+                                         LPOVERLAPPED overlapped);
+
 // File operations on the real file system. A copy replaces its target atomically and never leaves
 // the target read-only or a temporary file behind.
 class Win32FileSystem : public FileSystem {
  public:
-  // The rename and delete through a handle go through NtSetInformationFile; a test may pass a
-  // function that stands in for it, nothing otherwise.
-  explicit Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation = nullptr);
+  // The rename and delete through a handle go through NtSetInformationFile, and the reads of a
+  // source through ReadFile; a test may pass functions that stand in for them, nothing otherwise.
+  explicit Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation = nullptr,
+                           ReadSourceFunction readSource = nullptr);
 
   std::unique_ptr<StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
                                         const std::optional<FileFingerprint>& expected, ReadOnlyTarget readOnly,
@@ -43,6 +48,7 @@ class Win32FileSystem : public FileSystem {
 
  private:
   system_functions::NtSetInformationFile::Pointer setInformation_;
+  ReadSourceFunction readSource_;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -510,6 +511,23 @@ TEST_F(FilesTest, ATemporaryFileKeptFromDeletionForAMomentIsStillDeleted) {
   ExpectOldTargetAlone();
 }
 
+// From this offset of a source on, ReadSourceFromAScratchedDisc's reads fail; none when unarmed.
+std::atomic<std::uint64_t> g_readsFailFrom{UINT64_MAX};
+
+// ReadFile as a drive answers it over a scratched sector: the read is taken, and fails as it
+// completes with a CRC error (23), which the copy reports as a device error (57).
+BOOL WINAPI ReadSourceFromAScratchedDisc(HANDLE file, LPVOID buffer, DWORD length, LPDWORD read,
+                                         LPOVERLAPPED overlapped) {
+  const std::uint64_t offset = (static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset;
+  if (offset + length <= g_readsFailFrom) return ReadFile(file, buffer, length, read, overlapped);
+  constexpr NTSTATUS kCrcError = static_cast<NTSTATUS>(0xC000003F);
+  overlapped->Internal = static_cast<ULONG_PTR>(kCrcError);
+  overlapped->InternalHigh = 0;
+  SetEvent(overlapped->hEvent);
+  SetLastError(ERROR_IO_PENDING);
+  return FALSE;
+}
+
 // The real copy as the contract that FakeFileSystem follows sets it up: each case in a folder of
 // its own, the unwritable folder and the small drive as scripts/win32-tests prepares them.
 class Win32ContractSide : public testing_support::ContractFileSystem {
@@ -528,7 +546,10 @@ class Win32ContractSide : public testing_support::ContractFileSystem {
   }
   void HoldOpen(const std::wstring& path) override { holders_.push_back(OpenSharingNothing(path)); }
   void Map(const std::wstring& path) override { holders_.push_back(MapForReading(path)); }
-  void LetGo() override { holders_.clear(); }
+  void LetGo() override {
+    holders_.clear();
+    g_readsFailFrom = UINT64_MAX;
+  }
 
   std::optional<std::wstring> UnwritableFolder() override {
     const auto host = win32_testing::UnwritableHost();
@@ -545,6 +566,8 @@ class Win32ContractSide : public testing_support::ContractFileSystem {
     EXPECT_TRUE(GetDiskFreeSpaceExW((*win32_testing::SmallDrive() + L"\\").c_str(), &freeBytes, nullptr, nullptr));
     return freeBytes.QuadPart;
   }
+  // Every read of this side's copies goes through the stand-in; only the armed case's fail.
+  void FailReadsFrom(const std::wstring&, std::uint64_t offset) override { g_readsFailFrom = offset; }
 
   std::optional<std::string> Content(const std::wstring& path) override {
     const DWORD attributes = AttributesOf(path);
@@ -559,7 +582,7 @@ class Win32ContractSide : public testing_support::ContractFileSystem {
   }
 
  private:
-  platform::Win32FileSystem files_;
+  platform::Win32FileSystem files_{nullptr, &ReadSourceFromAScratchedDisc};
   TestFolder folder_;
   std::vector<std::unique_ptr<TestFolder>> smallDiskFolders_;
   std::vector<FileHolder> holders_;
@@ -584,6 +607,13 @@ TEST(FileSystemContract, Win32FileSystemStagesAndFailsBeforeAnyChangeAsTheFakeDo
 TEST(FileSystemContract, Win32FileSystemRefusesWhatTheReleaseDoesNotVouchFor) {
   Win32ContractSide side;
   testing_support::ExpectVerifiedCopyContract(side);
+}
+
+TEST(FileSystemContract, Win32FileSystemCopiesContentChunkByChunkAsTheFakeDoes) {
+  Win32ContractSide side;
+  for (const std::string& label : testing_support::ExpectContentCopyContract(side)) {
+    std::printf("[ NOT RUN  ] %s: this machine cannot set it up (see scripts/win32-tests)\n", label.c_str());
+  }
 }
 
 }  // namespace
