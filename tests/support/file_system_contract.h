@@ -338,6 +338,15 @@ inline std::string PatternOf(std::uint64_t size) {
 // Where the read of a row that fails part-way fails: at the start of its third chunk.
 constexpr std::uint64_t kFailingReadOffset = 2 * platform::kCopyChunkBytes;
 
+// How a file's bytes differ from those expected, short enough to print: "" when they do not.
+inline std::string DifferenceOf(const std::optional<std::string>& actual, const std::string& expected) {
+  if (!actual) return "no file";
+  const auto differ = std::mismatch(actual->begin(), actual->end(), expected.begin(), expected.end());
+  if (differ.first == actual->end() && differ.second == expected.end()) return "";
+  return std::to_string(actual->size()) + " bytes where " + std::to_string(expected.size()) +
+         " were expected, the first difference at " + std::to_string(differ.first - actual->begin());
+}
+
 }  // namespace contract_detail
 
 // Runs every row as a verified copy in both steps, with a meter. A success leaves the source's
@@ -380,10 +389,17 @@ inline std::vector<std::string> ExpectContentCopyContract(ContractFileSystem& si
       error = caught;
     }
     side.LetGo();
-    ExpectOutcome(side, *scene, error, row.number, sound, before, namesBefore);
-    if (row.number == 0) {
-      EXPECT_EQ(meter.read(), sound.size()) << "bytes read, as the meter counted them";
+    EXPECT_EQ(error ? error->number : 0, row.number);
+    if (error) {
+      EXPECT_EQ(error->description, ExpectedDescription(error->number, *scene));
     }
+    if (row.number == 0) {
+      EXPECT_EQ(DifferenceOf(side.Content(scene->target), sound), "");
+      EXPECT_EQ(meter.read(), sound.size()) << "bytes read, as the meter counted them";
+    } else {
+      EXPECT_EQ(DifferenceOf(side.Content(scene->target), before.value_or("")), "") << "the target changed";
+    }
+    EXPECT_EQ(side.NamesIn(scene->folder), namesBefore) << "a temporary file left behind, or the target lost";
     if (row.fault == ContentFault::kReadFailsPartWay) {
       EXPECT_EQ(meter.read(), kFailingReadOffset) << "bytes read before the failing read";
     }
