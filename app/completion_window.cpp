@@ -79,6 +79,8 @@ void CompletionWindow::ShowBanner(install::Banner banner) {
 
 void CompletionWindow::SetResultCaption(const std::wstring& caption) { window_.SetText(kLabel1, caption); }
 
+void CompletionWindow::FilesReplaced() { sessionEnd_.FilesReplaced(); }
+
 void CompletionWindow::Show() {
   EnableWindow(window_.handle(), TRUE);
   window_.Show();

@@ -17,6 +17,7 @@ class CompletionWindow : public install::CompletionView, private FormEvents {
 
   void ShowBanner(install::Banner banner) override;
   void SetResultCaption(const std::wstring& caption) override;
+  void FilesReplaced() override;
 
   FormWindow& window() { return window_; }
   // Enables and shows the window modeless with the focus on the finish button.
@@ -28,7 +29,7 @@ class CompletionWindow : public install::CompletionView, private FormEvents {
   void Finish();
 
   platform::Program& program_;
-  const SessionEnd& sessionEnd_;
+  SessionEnd& sessionEnd_;
   FormWindow window_;
 };
 

@@ -46,6 +46,9 @@ void RegisterControlClasses() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform::TimingMark("program entered");
+  // A missing or pulled disc is the installer's own message 71, once, not a box of the system's for
+  // each file that a worker reads; so Windows' documentation asks of every program.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   app::RestrictDllSearchToSystemFolder();
   platform::TimingMark("DLL search restricted, system DLLs preloaded");
   // Before any window or change: one installer at a time on the machine. The mark stays this
@@ -57,12 +60,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   platform::Win32MessageBoxes messages(build_settings::kAppTitle);
   platform::Win32Program program(build_settings::kAppTitle, IDR_RELEASE_LIST);
-  app::SessionEnd sessionEnd(program);
+  platform::WindowThreadWorkers workers(
+      platform::WorkersForMedia(platform::DriveTypeOf(program.AppFolder()), platform::ProcessorCount()));
+  app::SessionEnd sessionEnd(program, workers);
   app::StagedMessageBoxes stagedMessages(messages, sessionEnd);
   app::OneBoxAtATime oneBox(stagedMessages);
   platform::Win32FileSystem files;
   platform::Win32CodePage codePage;
-  platform::WindowThreadWorkers workers;
   platform::TaskbarProgress taskbar;
   platform::Services services{oneBox, program, files, codePage, workers, taskbar};
   regedit::Win32Registry registry;

@@ -7,6 +7,7 @@ namespace app {
 enum class RunStage {
   kBeforeInstalling,  // welcome window, exit question, version box: nothing changed
   kInstalling,        // files are read, checked and renamed over the host's
+  kFilesReplaced,     // the last rename is done: installed, though the completion window is not shown yet
   kFailed,            // a failure was reported
   kInstalled,         // the completion window
 };

@@ -11,6 +11,7 @@ constexpr wchar_t kBlockReason[] = L"Instaluje se česká lokalizace. Počkejte 
 platform::ExitCode ExitCodeOf(RunStage stage) {
   switch (stage) {
     case RunStage::kInstalled:
+    case RunStage::kFilesReplaced:
       return platform::ExitCode::kInstalled;
     case RunStage::kBeforeInstalling:
       return platform::ExitCode::kLeft;
@@ -36,7 +37,12 @@ void SessionEnd::MessageShown() {
   if (!asking_) Enter(RunStage::kFailed);
 }
 
-void SessionEnd::Ending() { program_.EndProgram(ExitCodeOf(stage_)); }
+// During the first phase the workers hold their temporary files: they are stopped and waited for,
+// so that their files go before the process does.
+void SessionEnd::Ending() {
+  if (stage_ == RunStage::kInstalling) workers_.StopRunning();
+  program_.EndProgram(ExitCodeOf(stage_));
+}
 
 void SessionEnd::Enter(RunStage stage) {
   if (stage != RunStage::kInstalling) LiftBlock();

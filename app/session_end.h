@@ -12,17 +12,20 @@ namespace app {
 
 // The answer to the end of the session at every stage. While the installation runs, the session
 // may not end and Windows is told why (on Vista and later): the window thread refuses at once while
-// the workers read the files, and the reason tells the user why, where a bare refusal would be
-// taken for a program that does not respond.
+// the workers read the files and while a rename waits for a holder, and the reason tells the user
+// why, where a bare refusal would be taken for a program that does not respond. Once the last file
+// has replaced its target, the run counts as installed.
 class SessionEnd {
  public:
-  explicit SessionEnd(platform::Program& program) : program_(program) {}
+  SessionEnd(platform::Program& program, platform::Workers& workers) : program_(program), workers_(workers) {}
   SessionEnd(const SessionEnd&) = delete;
   SessionEnd& operator=(const SessionEnd&) = delete;
   ~SessionEnd() { LiftBlock(); }
 
   // The installation starts; the window that the user sees carries the reason.
   void BeginInstalling(HWND window);
+  // The last file has replaced its target; neither form acts until the completion window is shown.
+  void FilesReplaced() { Enter(RunStage::kFilesReplaced); }
   void Installed() { Enter(RunStage::kInstalled); }
   // Every box reports a failure, the program ends with it, except a question of the welcome window.
   void MessageShown();
@@ -55,6 +58,7 @@ class SessionEnd {
   void LiftBlock();
 
   platform::Program& program_;
+  platform::Workers& workers_;
   RunStage stage_ = RunStage::kBeforeInstalling;
   bool asking_ = false;            // a box of a Question is coming up or up
   HWND blockingWindow_ = nullptr;  // the window that carries the reason, while it does

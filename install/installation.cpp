@@ -129,25 +129,29 @@ class Installation {
   // is found here, before the first change. The files are independent of each other until the
   // renames, so the workers stage them side by side; the failure reported is the first in the
   // plan's order, as if they had been staged one after another.
+  //
+  // A job that was stopped but could not end at once may outlive this call: the jobs share the
+  // meter and the staged copies, and take their own paths and fingerprints.
   StagedCopies Stage(const ResourceSet& set, const Fingerprints& expected) {
-    platform::ReadMeter meter(BytesToRead(set));
-    StagedCopies staged(set.plan.size());
-    std::vector<std::function<void()>> jobs;
+    const auto meter = std::make_shared<platform::ReadMeter>(BytesToRead(set));
+    const auto staged = std::make_shared<StagedCopies>(set.plan.size());
+    std::vector<platform::Job> jobs;
     for (std::size_t i = 0; i < set.plan.size(); ++i) {
-      jobs.push_back([&, i] {
-        const CopyStep& step = set.plan[i];
-        staged[i] = services_.files.StageCopy(sourceRoot_ + step.source, mainPath_ + step.target, expected[i],
-                                              ReadOnlyTargetOf(set, step), &meter);
+      const CopyStep& step = set.plan[i];
+      jobs.push_back([&files = services_.files, meter, staged, i, source = sourceRoot_ + step.source,
+                      target = mainPath_ + step.target, fingerprint = expected[i],
+                      readOnly = ReadOnlyTargetOf(set, step)](const platform::JobStop& stop) {
+        (*staged)[i] = files.StageCopy(source, target, fingerprint, readOnly, meter.get(), stop);
       });
     }
-    const auto showProgress = [&] { services_.progress.ShowProgress(meter.read(), meter.toRead()); };
+    const auto showProgress = [&] { services_.progress.ShowProgress(meter->read(), meter->toRead()); };
     const std::vector<std::exception_ptr> failures = services_.workers.RunAll(jobs, showProgress);
     showProgress();
     for (const std::exception_ptr& failure : failures) {
       if (failure) std::rethrow_exception(failure);
     }
     platform::TimingMark("files staged");
-    return staged;
+    return std::move(*staged);
   }
 
   // What the sources of the plan hold together; a source whose size cannot be told counts nothing,
@@ -168,11 +172,12 @@ class Installation {
 
   // The second phase: the renames in the plan's order from the given one on, then the flushes that
   // make them all durable. The flushes come last so that a failing one cannot stop the renames half way.
-  static void ReplaceAll(const StagedCopies& staged, std::size_t firstToRename = 0) {
+  void ReplaceAll(const StagedCopies& staged, std::size_t firstToRename = 0) {
     for (std::size_t i = firstToRename; i < staged.size(); ++i) {
       staged[i]->ReplaceTarget();
       platform::TimingMark("file replaced");
     }
+    view_.FilesReplaced();
     for (const auto& copy : staged) copy->FlushReplacement();
     platform::TimingMark("replacements flushed");
   }

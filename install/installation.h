@@ -15,6 +15,8 @@ class CompletionView {
   // Makes this banner visible and hides the other one.
   virtual void ShowBanner(Banner banner) = 0;
   virtual void SetResultCaption(const std::wstring& caption) = 0;
+  // The last file has replaced its target: the host is localised, though the window is not shown yet.
+  virtual void FilesReplaced() = 0;
 };
 
 // Performs the whole installation. Returns only after every file was copied; any failure is

@@ -101,20 +101,37 @@ bool IsTemporaryName(const std::wstring& name) {
   return true;
 }
 
-// The time that other programs get to let go of a file, from the first attempt on.
+// A pause in which the thread still answers what other programs send it: a rename on the window
+// thread that waits for a holder must answer the end of the session at once (refused, with the
+// reason shown), not after the last rename. A worker thread has no windows and is sent nothing.
+void PauseAnsweringSentMessages(DWORD pause) {
+  const DWORD start = GetTickCount();
+  for (DWORD waited = 0; waited < pause; waited = GetTickCount() - start) {
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, pause - waited, QS_SENDMESSAGE) != WAIT_OBJECT_0) return;
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+// The time that other programs get to let go of a file, from the first attempt on; a stopped job
+// waits no longer, and what the last attempt found is dropped with the job.
 class Patience {
  public:
-  Patience() : start_(GetTickCount()) {}
-  // Pauses before the next attempt; false, without pausing, once the time is up.
+  explicit Patience(const JobStop& stop = kNeverStopped) : start_(GetTickCount()), stop_(stop) {}
+  // Pauses before the next attempt; false, without pausing, once the time is up or the job stopped.
   bool PauseIfTimeIsLeft() const {
-    if (GetTickCount() - start_ >= kHolderPatienceMs) return false;
-    Sleep(kRetryPauseMs);
+    if (GetTickCount() - start_ >= kHolderPatienceMs || stop_.Stopped()) return false;
+    PauseAnsweringSentMessages(kRetryPauseMs);
     return true;
   }
 
  private:
+  static const NeverStopped kNeverStopped;
   DWORD start_;
+  const JobStop& stop_;
 };
+
+const NeverStopped Patience::kNeverStopped{};
 
 // The refusals that a program holding the file explains, and that end when it lets go: a Win32
 // error code, or the NT status of a call of ntdll's, judged before it becomes a Win32 code (the
@@ -297,56 +314,85 @@ void KeepLastWriteTime(const FileHandle& source, const TemporaryFile& temporary)
     SetFileTime(temporary.handle(), nullptr, nullptr, &lastWrite);
 }
 
+// What a read of the source may ask for: a chunk, but never more than one byte past the most that
+// the copy takes. A source longer than the release's list then shows as one byte too long, without
+// the rest of it read (a damaged CD can hold a file of hundreds of megabytes in its place).
+DWORD NextReadBytes(std::uint64_t copied, std::uint64_t mostBytes) {
+  const std::uint64_t left = mostBytes - copied;
+  return left >= kCopyChunkBytes ? kCopyChunkBytes : static_cast<DWORD>(left + 1);
+}
+
+// How long a wait for a read goes without looking at the job's stop: a stopped job ends within it.
+constexpr DWORD kStopLookMs = 20;
+
 // The read of one chunk of the source, in flight while the chunk before it is written and hashed.
-// A read still in flight when the copy ends (a write failed) is cancelled and waited for: its
-// buffer must outlive it. CancelIo cancels the reads that this thread started, which are the
-// copy's own; XP has it.
+// A read still in flight when the job is stopped, or when the copy ends otherwise (a write
+// failed), is cancelled and waited for: its buffer must outlive it. CancelIo cancels the reads that
+// this thread started, which are the copy's own; XP has it.
 class ChunkRead {
  public:
-  ChunkRead(HANDLE source, ReadSourceFunction readSource)
-      : source_(source), readSource_(readSource), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  ChunkRead(HANDLE source, ReadSourceFunction readSource, const JobStop& stop)
+      : source_(source), readSource_(readSource), stop_(stop), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (!event_) ThrowLastError();
   }
-  ~ChunkRead() {
-    if (!inFlight_) return;
-    CancelIo(source_);
-    DWORD ignored = 0;
-    GetOverlappedResult(source_, &overlapped_, &ignored, TRUE);
-  }
+  ~ChunkRead() { Cancel(); }
   ChunkRead(const ChunkRead&) = delete;
   ChunkRead& operator=(const ChunkRead&) = delete;
 
-  // Starts the read of a chunk at the offset into the buffer; a read that fails at once throws.
-  void Start(char* buffer, std::uint64_t offset) {
+  // Starts the read of so many bytes at the offset into the buffer, unless the job was stopped; a
+  // read that fails at once throws.
+  void Start(char* buffer, std::uint64_t offset, DWORD length) {
+    stop_.ThrowIfStopped();
     overlapped_ = OVERLAPPED{};
     overlapped_.Offset = static_cast<DWORD>(offset);
     overlapped_.OffsetHigh = static_cast<DWORD>(offset >> 32);
     overlapped_.hEvent = event_.get();
-    if (readSource_(source_, buffer, kCopyChunkBytes, nullptr, &overlapped_)) {
+    if (readSource_(source_, buffer, length, nullptr, &overlapped_)) {
       inFlight_ = true;
       return;
     }
     const DWORD error = GetLastError();
     if (error == ERROR_HANDLE_EOF) return;  // at the end already: Finish gives 0
-    if (error != ERROR_IO_PENDING) ThrowWin32Error(error);
+    if (error != ERROR_IO_PENDING) ThrowFailedRead(error);
     inFlight_ = true;
   }
 
-  // Waits for the read started last; the bytes it gave, 0 at the end of the source.
+  // Waits for the read started last, looking at the job's stop meanwhile; the bytes it gave, 0 at
+  // the end of the source (or when none was started).
   DWORD Finish() {
     if (!inFlight_) return 0;
+    while (WaitForSingleObject(event_.get(), kStopLookMs) == WAIT_TIMEOUT) {
+      if (!stop_.Stopped()) continue;
+      Cancel();
+      throw JobStopped();
+    }
     DWORD read = 0;
     const BOOL done = GetOverlappedResult(source_, &overlapped_, &read, TRUE);
     inFlight_ = false;
     if (done) return read;
     const DWORD error = GetLastError();
     if (error == ERROR_HANDLE_EOF) return 0;
-    ThrowWin32Error(error);
+    ThrowFailedRead(error);
   }
 
  private:
+  // A read cancelled under a stopped job (995) ends the job; any other failure is the read's.
+  [[noreturn]] void ThrowFailedRead(DWORD error) const {
+    stop_.ThrowIfStopped();
+    ThrowWin32Error(error);
+  }
+
+  void Cancel() {
+    if (!inFlight_) return;
+    CancelIo(source_);
+    DWORD ignored = 0;
+    GetOverlappedResult(source_, &overlapped_, &ignored, TRUE);
+    inFlight_ = false;
+  }
+
   HANDLE source_;
   ReadSourceFunction readSource_;
+  const JobStop& stop_;
   KernelObject event_;
   OVERLAPPED overlapped_{};
   bool inFlight_ = false;
@@ -370,39 +416,55 @@ void StoreChunk(const char* chunk, DWORD length, const TemporaryFile& temporary,
   if (digest != nullptr) digest->Add(chunk, length);
 }
 
-// Copies the source's content into the temporary file, each file at the speed of its slowest
-// stage: the next chunk is read while the last one is written and hashed. The temporary file was
-// made by this process: its attributes are normal, whatever the source's (a CD's files are
-// read-only). With a digest, every byte written is also added to it and counted: what is checked
-// is exactly what was written, so nothing can change the file between the check and the copy.
+// Copies the source's content into the temporary file, up to one byte past mostBytes, each file at
+// the speed of its slowest stage: the next chunk is read while the last one is written and hashed.
+// The temporary file was made by this process: its attributes are normal, whatever the source's (a
+// CD's files are read-only). With a digest, every byte written is also added to it and counted:
+// what is checked is exactly what was written, so nothing can change the file between the check
+// and the copy. A stopped job ends before its next read, or within kStopLookMs of a read in flight.
 std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest, ReadMeter* meter,
-                          ReadSourceFunction readSource) {
+                          std::uint64_t mostBytes, const JobStop& stop, ReadSourceFunction readSource) {
   const ChunkBuffers buffers;
-  ChunkRead read(source.get(), readSource);  // after its buffers: a read in flight ends before they go
+  ChunkRead read(source.get(), readSource, stop);  // after its buffers: a read in flight ends before they go
   std::uint64_t copied = 0;
-  read.Start(buffers[0], 0);
+  read.Start(buffers[0], 0, NextReadBytes(0, mostBytes));
   for (int current = 0;; current ^= 1) {
     const DWORD length = read.Finish();
     if (length == 0) break;
     if (meter != nullptr) meter->Read(length);
-    read.Start(buffers[current ^ 1], copied + length);
+    const std::uint64_t next = copied + length;
+    if (next <= mostBytes) read.Start(buffers[current ^ 1], next, NextReadBytes(next, mostBytes));
     StoreChunk(buffers[current], length, temporary, digest);
-    copied += length;
+    copied = next;
   }
   KeepLastWriteTime(source, temporary);
   return copied;
 }
 
+std::uint64_t SizeOfOpen(const FileHandle& file) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size)) ThrowLastError();
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+// A source whose size is not the one that the release vouches for is damaged, whatever its bytes:
+// it is refused before a byte of it is read, and before a temporary file is made for it.
+void EnsureListedSize(const std::wstring& source, const FileHandle& from,
+                      const std::optional<FileFingerprint>& expected) {
+  if (expected && SizeOfOpen(from) != expected->size) throw DamagedSourceError(source);
+}
+
 // Copies the content and, when the release vouches for the source, checks that the copy is what it
 // vouches for; a damaged file leaves with its temporary file, before it can replace the target.
 void CopyVerified(const std::wstring& source, const FileHandle& from, const TemporaryFile& temporary,
-                  const std::optional<FileFingerprint>& expected, ReadMeter* meter, ReadSourceFunction readSource) {
+                  const std::optional<FileFingerprint>& expected, ReadMeter* meter, const JobStop& stop,
+                  ReadSourceFunction readSource) {
   if (!expected) {
-    CopyContent(from, temporary, nullptr, meter, readSource);
+    CopyContent(from, temporary, nullptr, meter, UINT64_MAX, stop, readSource);
     return;
   }
   Sha256 digest;
-  const std::uint64_t size = CopyContent(from, temporary, &digest, meter, readSource);
+  const std::uint64_t size = CopyContent(from, temporary, &digest, meter, expected->size, stop, readSource);
   if (!(FileFingerprint{digest.Finish(), size} == *expected)) throw DamagedSourceError(source);
 }
 
@@ -510,14 +572,15 @@ Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile::Pointer
 // target gets about a second to let go.
 std::unique_ptr<StagedCopy> Win32FileSystem::StageCopy(const std::wstring& source, const std::wstring& target,
                                                        const std::optional<FileFingerprint>& expected,
-                                                       ReadOnlyTarget readOnly, ReadMeter* meter) {
+                                                       ReadOnlyTarget readOnly, ReadMeter* meter, const JobStop& stop) {
   const FileHandle from = OpenSource(source);
+  EnsureListedSize(source, from, expected);
   auto staged = std::make_unique<Win32StagedCopy>(target, setInformation_);
-  CopyVerified(source, from, staged->temporary(), expected, meter, readSource_);
+  CopyVerified(source, from, staged->temporary(), expected, meter, stop, readSource_);
   // On the disk before the rename publishes it: a power cut must not leave a half-written library.
   if (!FlushFileBuffers(staged->temporary().handle())) ThrowLastError();
   EnsureTargetMayBeReplaced(target, readOnly);
-  WaitUntilTargetIsFree(target, readOnly, Patience());
+  WaitUntilTargetIsFree(target, readOnly, Patience(stop));
   return staged;
 }
 

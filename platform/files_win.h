@@ -40,7 +40,7 @@ class Win32FileSystem : public FileSystem {
 
   std::unique_ptr<StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
                                         const std::optional<FileFingerprint>& expected, ReadOnlyTarget readOnly,
-                                        ReadMeter* meter) override;
+                                        ReadMeter* meter, const JobStop& stop) override;
   std::optional<std::uint64_t> SizeOf(const std::wstring& path) override;
   void CheckFileExists(const std::wstring& path) override;
   void SetAttributesNormal(const std::wstring& path) override;

@@ -1,26 +1,76 @@
 #include "platform/job_board.h"
 
+#include <utility>
+
 namespace platform {
 
-void JobBoard::Work() noexcept {
+// A job's view of the board: stopped once a job before it failed or the session ends.
+class JobBoard::Stop final : public JobStop {
+ public:
+  Stop(const JobBoard& board, std::size_t job) : board_(board), job_(job) {}
+  bool Stopped() const override { return board_.Stopped(job_); }
+
+ private:
+  const JobBoard& board_;
+  std::size_t job_;
+};
+
+JobBoard::JobBoard(std::vector<Job> jobs)
+    : jobs_(std::move(jobs)),
+      failures_(jobs_.size()),
+      ended_(new std::atomic<bool>[jobs_.size()]()),
+      firstFailed_(jobs_.size()) {}
+
+void JobBoard::Work(std::atomic<std::size_t>* running) noexcept {
   for (;;) {
     const std::size_t job = next_.fetch_add(1);
-    if (job >= jobs_.size() || job > firstFailed_.load()) return;
-    // Whatever a job throws is carried to the window thread and thrown again there, where the
-    // installation's own handlers decide about it: nothing is swallowed here.
-    try {
-      jobs_[job]();
-    } catch (...) {
+    if (job >= jobs_.size() || Stopped(job)) break;
+    if (running != nullptr) running->store(job);
+    Run(job);
+    if (running != nullptr) running->store(kNoJob);
+  }
+  if (running != nullptr) running->store(kNoJob);
+}
+
+// Whatever a job that is still wanted throws is carried to the window thread and thrown again
+// there, where the installation's own handlers decide about it: nothing is swallowed here.
+void JobBoard::Run(std::size_t job) noexcept {
+  const Stop stop(*this, job);
+  try {
+    jobs_[job](stop);
+  } catch (...) {
+    if (!Stopped(job)) {
       failures_[job] = std::current_exception();
       NoteFailure(job);
     }
   }
+  ended_[job].store(true);
 }
 
 void JobBoard::NoteFailure(std::size_t job) {
   std::size_t first = firstFailed_.load();
   while (job < first && !firstFailed_.compare_exchange_weak(first, job)) {
   }
+}
+
+bool JobBoard::EndedUpTo(std::size_t last) const {
+  for (std::size_t job = 0; job <= last; ++job) {
+    if (!ended_[job].load()) return false;
+  }
+  return true;
+}
+
+bool JobBoard::Decided() const {
+  if (jobs_.empty()) return true;
+  const std::size_t first = firstFailed_.load();
+  return EndedUpTo(first < jobs_.size() ? first : jobs_.size() - 1);
+}
+
+std::vector<std::exception_ptr> JobBoard::Failures() const {
+  const std::size_t first = firstFailed_.load();
+  std::vector<std::exception_ptr> failures(jobs_.size());
+  for (std::size_t job = 0; job < jobs_.size() && job <= first; ++job) failures[job] = failures_[job];
+  return failures;
 }
 
 }  // namespace platform

@@ -96,6 +96,31 @@ class ReadMeter {
   std::uint64_t toRead_;
 };
 
+// What a job of the first phase throws once it was stopped: its result can no longer be reported,
+// and whoever runs the jobs drops it.
+class JobStopped : public std::exception {
+ public:
+  const char* what() const noexcept override { return "job stopped"; }
+};
+
+// Whether the job that runs a copy is still wanted: no longer once a job before it in the plan's
+// order has failed, or once the session ends. Asked from the job's own thread between two reads and
+// between two looks at a held file; set from any thread.
+class JobStop {
+ public:
+  virtual ~JobStop() = default;
+  virtual bool Stopped() const = 0;
+  void ThrowIfStopped() const {
+    if (Stopped()) throw JobStopped();
+  }
+};
+
+// The stop of a copy that nothing stops: one made outside the first phase.
+class NeverStopped final : public JobStop {
+ public:
+  bool Stopped() const override { return false; }
+};
+
 // Where the progress of the installation shows (the taskbar button), told on the window thread.
 class ProgressSink {
  public:
@@ -107,16 +132,28 @@ class ProgressSink {
   virtual void Clear() = 0;
 };
 
-// Runs the first phase's jobs, a file each, and waits on the window thread until every job has
-// ended. Jobs run side by side where the machine has processors for them; a single worker takes
-// them in their order. Once a job has failed, no job after it in the order starts: its result could
-// not be reported anyway. While waiting, the window thread calls whileWaiting now and then.
+// One job of the first phase; it asks its stop between steps and throws JobStopped once stopped.
+using Job = std::function<void(const JobStop& stop)>;
+
+// Runs the first phase's jobs, a file each, and waits on the window thread until the outcome is
+// known: every job has ended, or one has failed and every job before it in the order has ended.
+// Jobs run side by side where the machine has processors for them; a single worker takes them in
+// their order. Once a job has failed, no job after it in the order starts and those that run are
+// stopped: their results could not be reported anyway. A stopped job that does not end at once (a
+// read that the system cannot cancel) is left behind and may still run after RunAll has returned,
+// so a job owns, or shares, whatever it touches. While waiting, the window thread calls whileWaiting
+// now and then.
 class Workers {
  public:
   virtual ~Workers() = default;
-  // What each job threw, in the jobs' order; nothing for a job that succeeded or never started.
-  virtual std::vector<std::exception_ptr> RunAll(const std::vector<std::function<void()>>& jobs,
+  // What each job threw, in the jobs' order; nothing for a job that succeeded, never started or
+  // was stopped.
+  virtual std::vector<std::exception_ptr> RunAll(const std::vector<Job>& jobs,
                                                  const std::function<void()>& whileWaiting) = 0;
+  // The session ends while RunAll waits (called from what the window thread answers meanwhile):
+  // stops every job and waits for them to end, within a bound that the end of a session leaves a
+  // program, so that they leave no temporary file behind. Nothing when no job runs.
+  virtual void StopRunning() = 0;
 };
 
 // The bytes of one read of a copy's source. Under Wine an overlapped read costs about 0.1 ms of its
@@ -137,11 +174,13 @@ class FileSystem {
   // missing, 61 when its disk is full, 75 when that folder may not be written or a folder or a
   // refused read-only file is in the target's place, 70 when another program holds the target and
   // has not let go of it within about a second. With a fingerprint, the bytes read must have that
-  // SHA-256 digest and size, or it fails with 23 (DamagedSourceError). The bytes read are counted in
-  // the meter, if there is one. Safe to call from several threads at once.
+  // SHA-256 digest and size, or it fails with 23 (DamagedSourceError): a source of another size fails
+  // before a byte of it is read, and no more of it is read than one byte past that size. The bytes
+  // read are counted in the meter, if there is one. Once the stop is set, the copy throws JobStopped
+  // at its next step and leaves nothing behind. Safe to call from several threads at once.
   virtual std::unique_ptr<StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
                                                 const std::optional<FileFingerprint>& expected, ReadOnlyTarget readOnly,
-                                                ReadMeter* meter) = 0;
+                                                ReadMeter* meter, const JobStop& stop) = 0;
   // The size of a file; nothing when it cannot be told (the copy then reports why).
   virtual std::optional<std::uint64_t> SizeOf(const std::wstring& path) = 0;
   // Throws what SetAttributesNormal would throw for the path, changing nothing: 53 when the file
@@ -157,7 +196,8 @@ class FileSystem {
   // One copy in both steps at once, for a caller that replaces a single file.
   void CopyFileOver(const std::wstring& source, const std::wstring& target,
                     const std::optional<FileFingerprint>& expected) {
-    const std::unique_ptr<StagedCopy> staged = StageCopy(source, target, expected, ReadOnlyTarget::kRefused, nullptr);
+    const std::unique_ptr<StagedCopy> staged =
+        StageCopy(source, target, expected, ReadOnlyTarget::kRefused, nullptr, NeverStopped());
     staged->ReplaceTarget();
     staged->FlushReplacement();
   }

@@ -19,6 +19,7 @@
   X(GetDpiForWindow, L"user32.dll", UINT(WINAPI*)(HWND))                    /* Windows 10 1607 */             \
   X(SetDefaultDllDirectories, L"kernel32.dll", BOOL(WINAPI*)(DWORD))        /* Windows 8, 7 with KB2533623 */ \
   X(SetDllDirectoryW, L"kernel32.dll", BOOL(WINAPI*)(LPCWSTR))              /* Windows XP SP1 */              \
+  X(CancelSynchronousIo, L"kernel32.dll", BOOL(WINAPI*)(HANDLE))            /* Windows Vista */               \
   /* comctl32 and ole32 are loaded at run time by their callers; only the taskbar's progress needs COM. */    \
   X(InitCommonControlsEx, L"comctl32.dll", BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*))                        \
   X(CoInitializeEx, L"ole32.dll", HRESULT(WINAPI*)(LPVOID, DWORD))                                            \

@@ -2,28 +2,41 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "platform/media_drive.h"
 #include "platform/services.h"
 
 namespace platform {
 
+class WorkerThreads;
+
 // The first phase's workers: threads of the statically linked C run-time (_beginthreadex, so that
-// its per-thread state and exceptions work in them), one per processor and never more than there
-// are jobs. A worker touches no window. Meanwhile the window thread keeps the installer's windows
-// painted under the busy cursor and answers what other programs send (the end of the session
-// among them); keys and clicks stay queued, to be discarded before the next window or message.
+// its per-thread state and exceptions work in them), never more than there are jobs. A worker
+// touches no window. Meanwhile the window thread keeps the installer's windows painted under the
+// busy cursor and answers what other programs send (the end of the session among them); keys and
+// clicks stay queued, to be discarded before the next window or message. Once the outcome is known
+// (every job ended, or one failed and every job before it ended), the window thread stops the rest,
+// cancels their stalled reads where the system can, and gives them a moment to go with their
+// temporary files: a job that does not end within it is left behind, holding what it needs.
 class WindowThreadWorkers : public Workers {
  public:
-  // At most this many workers; none given: one per processor.
-  explicit WindowThreadWorkers(unsigned workers = 0);
-  std::vector<std::exception_ptr> RunAll(const std::vector<std::function<void()>>& jobs,
+  // At most this many workers.
+  explicit WindowThreadWorkers(unsigned workers);
+  std::vector<std::exception_ptr> RunAll(const std::vector<Job>& jobs,
                                          const std::function<void()>& whileWaiting) override;
+  void StopRunning() override;
   unsigned workers() const { return workers_; }
 
  private:
   unsigned workers_;
+  WorkerThreads* running_ = nullptr;  // while RunAll waits
 };
 
-// The processors that the system schedules this process on.
+// The processors that the system schedules this process on: those of its affinity mask.
 unsigned ProcessorCount();
+
+// The kind of drive that holds the folder (a CD or DVD drive among them).
+DriveType DriveTypeOf(const std::wstring& folder);
 
 }  // namespace platform

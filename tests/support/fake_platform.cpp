@@ -161,7 +161,7 @@ void FakeFileSystem::ThrowIfTargetIsRefused(const std::wstring& target, platform
 // before another program's hold on it).
 std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(
     const std::wstring& source, const std::wstring& target, const std::optional<platform::FileFingerprint>& expected,
-    platform::ReadOnlyTarget readOnly, platform::ReadMeter* meter) {
+    platform::ReadOnlyTarget readOnly, platform::ReadMeter* meter, const platform::JobStop& stop) {
   namespace error_number = platform::error_number;
   if (whileReading) whileReading(source);
   // The workers' threads have no mutex in one of the run-time's thread models; a spin will do here.
@@ -174,6 +174,8 @@ std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(
   log_.push_back(L"copy " + source + L" > " + target);
   const File* from = Find(source);
   if (from == nullptr) throw platform::MakeRunError(error_number::kFileNotFound);
+  // A size other than the listed one is found before the temporary file is made and a byte is read.
+  if (expected && from->content.size() != expected->size) throw platform::DamagedSourceError(source);
   const std::wstring folderName = Folded(FolderOf(target));
   const auto folder = folders_.find(folderName);
   if (folder == folders_.end()) throw platform::MakeRunError(error_number::kPathNotFound);
@@ -186,6 +188,7 @@ std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(
   if (folder->second.freeBytes && TemporaryBytesIn(folderName) + from->content.size() > *folder->second.freeBytes) {
     throw platform::MakeRunError(error_number::kDiskFull);
   }
+  stop.ThrowIfStopped();
   if (meter != nullptr) meter->Read(from->content.size());
   if (expected && !(FingerprintOf(from->content) == *expected)) throw platform::DamagedSourceError(source);
   ThrowIfTargetIsRefused(target, readOnly);

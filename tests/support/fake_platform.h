@@ -87,8 +87,8 @@ class FakeFileSystem : public platform::FileSystem {
 
   std::unique_ptr<platform::StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
                                                   const std::optional<platform::FileFingerprint>& expected,
-                                                  platform::ReadOnlyTarget readOnly,
-                                                  platform::ReadMeter* meter) override;
+                                                  platform::ReadOnlyTarget readOnly, platform::ReadMeter* meter,
+                                                  const platform::JobStop& stop) override;
   std::optional<std::uint64_t> SizeOf(const std::wstring& path) override;
   void CheckFileExists(const std::wstring& path) override;
 
@@ -167,8 +167,10 @@ class FakeView : public install::CompletionView {
  public:
   void ShowBanner(install::Banner shown) override { banner = shown; }
   void SetResultCaption(const std::wstring& text) override { caption = text; }
+  void FilesReplaced() override { filesReplaced = true; }
   std::optional<install::Banner> banner;
   std::wstring caption;
+  bool filesReplaced = false;
 };
 
 }  // namespace testing_support

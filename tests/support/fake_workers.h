@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+
+#include "platform/job_board.h"
 #include "platform/services.h"
 
 namespace testing_support {
@@ -9,11 +12,14 @@ namespace testing_support {
 class ThreadWorkers : public platform::Workers {
  public:
   explicit ThreadWorkers(unsigned workers) : workers_(workers) {}
-  std::vector<std::exception_ptr> RunAll(const std::vector<std::function<void()>>& jobs,
+  std::vector<std::exception_ptr> RunAll(const std::vector<platform::Job>& jobs,
                                          const std::function<void()>& whileWaiting) override;
+  // Stops the jobs of the RunAll under way, from any thread.
+  void StopRunning() override;
 
  private:
   unsigned workers_;
+  std::atomic<platform::JobBoard*> running_{nullptr};
 };
 
 }  // namespace testing_support

@@ -381,8 +381,9 @@ inline std::vector<std::string> ExpectContentCopyContract(ContractFileSystem& si
     platform::ReadMeter meter(sound.size());
     std::optional<platform::RunError> error;
     try {
-      const std::unique_ptr<platform::StagedCopy> staged = side.files().StageCopy(
-          scene->source, scene->target, side.FingerprintOf(sound), platform::ReadOnlyTarget::kRefused, &meter);
+      const std::unique_ptr<platform::StagedCopy> staged =
+          side.files().StageCopy(scene->source, scene->target, side.FingerprintOf(sound),
+                                 platform::ReadOnlyTarget::kRefused, &meter, platform::NeverStopped());
       staged->ReplaceTarget();
       staged->FlushReplacement();
     } catch (const platform::RunError& caught) {
@@ -419,7 +420,8 @@ inline std::vector<std::string> ExpectStagingContract(ContractFileSystem& side) 
     std::optional<platform::RunError> error;
     try {
       const std::unique_ptr<platform::StagedCopy> staged =
-          side.files().StageCopy(scene.source, scene.target, std::nullopt, platform::ReadOnlyTarget::kRefused, nullptr);
+          side.files().StageCopy(scene.source, scene.target, std::nullopt, platform::ReadOnlyTarget::kRefused, nullptr,
+                                 platform::NeverStopped());
       EXPECT_EQ(side.Content(scene.target), before) << "staging changed the target";
       EXPECT_EQ(side.NamesIn(scene.folder).size(), namesBefore.size() + 1) << "no temporary file beside the target";
     } catch (const platform::RunError& caught) {
@@ -459,8 +461,9 @@ inline void ExpectReadOnlyTargetClearedBeforeReplaceContract(ContractFileSystem&
     Hold(side, copy, *scene);
     std::optional<platform::RunError> error;
     try {
-      const std::unique_ptr<platform::StagedCopy> staged = side.files().StageCopy(
-          scene->source, scene->target, std::nullopt, platform::ReadOnlyTarget::kClearedBeforeReplace, nullptr);
+      const std::unique_ptr<platform::StagedCopy> staged =
+          side.files().StageCopy(scene->source, scene->target, std::nullopt,
+                                 platform::ReadOnlyTarget::kClearedBeforeReplace, nullptr, platform::NeverStopped());
       side.LetGo();
       side.files().SetAttributesNormal(scene->target);
       staged->ReplaceTarget();

@@ -21,10 +21,12 @@ TEST(FormActs, OnlyTheFormThatTheUserSeesActsAndNothingUnderAQuestion) {
       {Form::kWelcome, RunStage::kBeforeInstalling, true, false},
       {Form::kWelcome, RunStage::kInstalling, false, false},
       {Form::kWelcome, RunStage::kFailed, false, false},
+      {Form::kWelcome, RunStage::kFilesReplaced, false, false},
       {Form::kWelcome, RunStage::kInstalled, false, false},
       {Form::kCompletion, RunStage::kBeforeInstalling, false, false},
       {Form::kCompletion, RunStage::kInstalling, false, false},
       {Form::kCompletion, RunStage::kFailed, false, false},
+      {Form::kCompletion, RunStage::kFilesReplaced, false, false},
       {Form::kCompletion, RunStage::kInstalled, false, true},
       {Form::kCompletion, RunStage::kInstalled, true, false},
   };
