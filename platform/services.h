@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/copy_chunk.h"
+
 namespace platform {
 
 // How the process ends; a caller that starts the installer (a script, a test) can tell these apart.
@@ -155,11 +157,6 @@ class Workers {
   // program, so that they leave no temporary file behind. Nothing when no job runs.
   virtual void StopRunning() = 0;
 };
-
-// The bytes of one read of a copy's source. Under Wine an overlapped read costs about 0.1 ms of its
-// own whatever its size, which 64 KB chunks pay 800 times for 50 MB; from 256 KB on the overlapped
-// copy costs what a synchronous one costs. The copy's table of cases is laid out around it.
-constexpr std::uint32_t kCopyChunkBytes = 256 * 1024;
 
 // What a target's read-only attribute means to its copy: the trial host ships its libraries
 // read-only, and the installation clears their attributes just before it replaces them.
