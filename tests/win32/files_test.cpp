@@ -514,12 +514,25 @@ TEST_F(FilesTest, ATemporaryFileKeptFromDeletionForAMomentIsStillDeleted) {
 // From this offset of a source on, ReadSourceFromAScratchedDisc's reads fail; none when unarmed.
 std::atomic<std::uint64_t> g_readsFailFrom{UINT64_MAX};
 
-// ReadFile as a drive answers it over a scratched sector: the read is taken, and fails as it
-// completes with a CRC error (23), which the copy reports as a device error (57).
+// Where a read of the file starts: the offset that it names, or the file pointer.
+std::uint64_t OffsetOfRead(HANDLE file, const OVERLAPPED* overlapped) {
+  if (overlapped != nullptr) return (static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset;
+  LARGE_INTEGER pointer{};
+  SetFilePointerEx(file, LARGE_INTEGER{}, &pointer, FILE_CURRENT);
+  return static_cast<std::uint64_t>(pointer.QuadPart);
+}
+
+// ReadFile as a drive answers it over a scratched sector with a CRC error (23), which the copy
+// reports as a device error (57): an overlapped read is taken and fails as it completes, a
+// synchronous one fails in the call.
 BOOL WINAPI ReadSourceFromAScratchedDisc(HANDLE file, LPVOID buffer, DWORD length, LPDWORD read,
                                          LPOVERLAPPED overlapped) {
-  const std::uint64_t offset = (static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset;
-  if (offset + length <= g_readsFailFrom) return ReadFile(file, buffer, length, read, overlapped);
+  if (OffsetOfRead(file, overlapped) + length <= g_readsFailFrom)
+    return ReadFile(file, buffer, length, read, overlapped);
+  if (overlapped == nullptr) {
+    SetLastError(ERROR_CRC);
+    return FALSE;
+  }
   constexpr NTSTATUS kCrcError = static_cast<NTSTATUS>(0xC000003F);
   overlapped->Internal = static_cast<ULONG_PTR>(kCrcError);
   overlapped->InternalHigh = 0;
@@ -532,6 +545,8 @@ BOOL WINAPI ReadSourceFromAScratchedDisc(HANDLE file, LPVOID buffer, DWORD lengt
 // its own, the unwritable folder and the small drive as scripts/win32-tests prepares them.
 class Win32ContractSide : public testing_support::ContractFileSystem {
  public:
+  explicit Win32ContractSide(platform::SourceReads reads = platform::SourceReads::kAsTheDriveSuits)
+      : files_(nullptr, &ReadSourceFromAScratchedDisc, reads) {}
   platform::FileSystem& files() override { return files_; }
 
   std::wstring NewCaseFolder() override {
@@ -582,7 +597,7 @@ class Win32ContractSide : public testing_support::ContractFileSystem {
   }
 
  private:
-  platform::Win32FileSystem files_{nullptr, &ReadSourceFromAScratchedDisc};
+  platform::Win32FileSystem files_;
   TestFolder folder_;
   std::vector<std::unique_ptr<TestFolder>> smallDiskFolders_;
   std::vector<FileHolder> holders_;
@@ -609,10 +624,22 @@ TEST(FileSystemContract, Win32FileSystemRefusesWhatTheReleaseDoesNotVouchFor) {
   testing_support::ExpectVerifiedCopyContract(side);
 }
 
+// Both ways of reading a source: the test folders lie on a fixed disk, which is read synchronously
+// unless the copy is told to read overlapped, as it reads a CD.
 TEST(FileSystemContract, Win32FileSystemCopiesContentChunkByChunkAsTheFakeDoes) {
-  Win32ContractSide side;
-  for (const std::string& label : testing_support::ExpectContentCopyContract(side)) {
-    std::printf("[ NOT RUN  ] %s: this machine cannot set it up (see scripts/win32-tests)\n", label.c_str());
+  struct Row {
+    const char* label;
+    platform::SourceReads reads;
+  };
+  const Row rows[] = {{"as a fixed disk is read: synchronously", platform::SourceReads::kAsTheDriveSuits},
+                      {"as a CD is read: overlapped", platform::SourceReads::kAlwaysOverlapped}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Win32ContractSide side(row.reads);
+    for (const std::string& label : testing_support::ExpectContentCopyContract(side)) {
+      std::printf("[ NOT RUN  ] %s, %s: this machine cannot set it up (see scripts/win32-tests)\n", row.label,
+                  label.c_str());
+    }
   }
 }
 
