@@ -18,6 +18,7 @@ OPTIONS: --wine WINE64 --drive-c DIR --main-path 'C:\\...' --exe EXE_NAME
 """
 import argparse
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -66,9 +67,10 @@ def make_paced_media(drive_c, name, total_mb):
 
 class PacedSource(threading.Thread):
     """Delivers the set's bytes through the media's pipes, one after the other in the plan's order
-    and never faster than the rate, as a CD drive delivers a disc's files to its one reader: each
-    pipe's writer waits until the installer opens the pipe, the clock starts at the first open, and
-    no piece goes out before its time at the rate from then on."""
+    and never faster than the rate, as a CD drive delivers a disc's files to its one reader. Each
+    pipe is held open for writing from before the installer starts, so that no read of it can find
+    it without a writer (an end of file); the clock starts when the installer first takes bytes
+    from the first pipe, and no piece goes out before its time at the rate from then on."""
 
     PIECE = 64 * 1024  # what a pipe holds
 
@@ -76,6 +78,8 @@ class PacedSource(threading.Thread):
         super().__init__(daemon=True)
         self.pipes = [(os.path.join(drive_c, media, "dll", source), os.path.join(drive_c, "paced_" + media, source))
                       for source, _ in set_810_plan()]
+        # Read and write: the open does not wait for a reader, and the pipe has a writer at once.
+        self.writers = [os.open(pipe, os.O_RDWR) for pipe, _ in self.pipes]
         self.bytes_per_s = rate_mb_s * 1024 * 1024
         self.total = sum(os.path.getsize(content) for _, content in self.pipes)
         self.delivered_ms = None
@@ -86,24 +90,34 @@ class PacedSource(threading.Thread):
 
     def run(self):
         start, sent = None, 0
-        for pipe_path, content_path in self.pipes:
+        for writer, (_, content_path) in zip(self.writers, self.pipes):
             with open(content_path, "rb") as content:
                 data = content.read()
-            with open(pipe_path, "wb", buffering=0) as pipe:  # waits for the reader
-                start = start if start is not None else time.monotonic()
-                for offset in range(0, len(data), self.PIECE):
+            for offset in range(0, len(data), self.PIECE):
+                if start is not None:
                     time.sleep(max(0.0, start + sent / self.bytes_per_s - time.monotonic()))
-                    pipe.write(data[offset:offset + self.PIECE])
-                    sent += len(data[offset:offset + self.PIECE])
+                piece = memoryview(data)[offset:offset + self.PIECE]
+                while piece:
+                    piece = piece[os.write(writer, piece):]
+                sent += min(self.PIECE, len(data) - offset)
+                if start is None:  # the first piece fills the pipe: the clock starts when it drains
+                    select.select([], [writer], [])
+                    start = time.monotonic()
+            os.close(writer)  # the end of the file, once the installer has read the rest
         self.delivered_ms = 1000.0 * (time.monotonic() - start)
 
     def release(self):
-        """Lets a writer that still waits for its reader go: the installation ended without it."""
-        for pipe_path, _ in self.pipes:
-            try:
-                os.close(os.open(pipe_path, os.O_RDONLY | os.O_NONBLOCK))
-            except OSError:
-                pass
+        """Takes what a writer still waits to deliver: the installation ended without it."""
+        deadline = time.monotonic() + 5
+        readers = [os.open(pipe, os.O_RDONLY | os.O_NONBLOCK) for pipe, _ in self.pipes]
+        while self.is_alive() and time.monotonic() < deadline:
+            for reader in readers:
+                try:
+                    os.read(reader, self.PIECE)
+                except BlockingIOError:
+                    pass
+        for reader in readers:
+            os.close(reader)
 
 
 def write(path, data):
