@@ -1,6 +1,7 @@
 #include "app/completion_window.h"
 
 #include "app/resources/resource_ids.h"
+#include "app/test_hooks.h"
 #include "build_settings.h"
 
 namespace app {
@@ -79,7 +80,10 @@ void CompletionWindow::ShowBanner(install::Banner banner) {
 
 void CompletionWindow::SetResultCaption(const std::wstring& caption) { window_.SetText(kLabel1, caption); }
 
-void CompletionWindow::FilesReplaced() { sessionEnd_.FilesReplaced(); }
+void CompletionWindow::FilesReplaced() {
+  sessionEnd_.FilesReplaced();
+  InstalledTestHooks().AfterFilesReplaced();
+}
 
 void CompletionWindow::Show() {
   EnableWindow(window_.handle(), TRUE);

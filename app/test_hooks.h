@@ -15,6 +15,8 @@ class TestHooks {
   virtual void BetweenMarkLooks() const {}
   // Where the version box is about to come up.
   virtual void AtVersionBox() const {}
+  // Just after the last file has replaced its target, before the completion window comes.
+  virtual void AfterFilesReplaced() const {}
   // How the start finds SetDefaultDllDirectories; null where the system lacks it.
   virtual platform::system_functions::SetDefaultDllDirectories::Pointer LookUpSetDefaultDllDirectories() const;
 };

@@ -131,27 +131,26 @@ class Installation {
   // plan's order, as if they had been staged one after another.
   //
   // A job that was stopped but could not end at once may outlive this call: the jobs share the
-  // meter and the staged copies, and take their own paths and fingerprints.
+  // meter and take their own paths and fingerprints.
   StagedCopies Stage(const ResourceSet& set, const Fingerprints& expected) {
     const auto meter = std::make_shared<platform::ReadMeter>(BytesToRead(set));
-    const auto staged = std::make_shared<StagedCopies>(set.plan.size());
     std::vector<platform::Job> jobs;
     for (std::size_t i = 0; i < set.plan.size(); ++i) {
       const CopyStep& step = set.plan[i];
-      jobs.push_back([&files = services_.files, meter, staged, i, source = sourceRoot_ + step.source,
+      jobs.push_back([&files = services_.files, meter, source = sourceRoot_ + step.source,
                       target = mainPath_ + step.target, fingerprint = expected[i],
                       readOnly = ReadOnlyTargetOf(set, step)](const platform::JobStop& stop) {
-        (*staged)[i] = files.StageCopy(source, target, fingerprint, readOnly, meter.get(), stop);
+        return files.StageCopy(source, target, fingerprint, readOnly, meter.get(), stop);
       });
     }
     const auto showProgress = [&] { services_.progress.ShowProgress(meter->read(), meter->toRead()); };
-    const std::vector<std::exception_ptr> failures = services_.workers.RunAll(jobs, showProgress);
+    platform::PhaseOutcome outcome = services_.workers.RunAll(jobs, showProgress);
     showProgress();
-    for (const std::exception_ptr& failure : failures) {
+    for (const std::exception_ptr& failure : outcome.failures) {
       if (failure) std::rethrow_exception(failure);
     }
     platform::TimingMark("files staged");
-    return std::move(*staged);
+    return std::move(outcome.staged);
   }
 
   // What the sources of the plan hold together; a source whose size cannot be told counts nothing,

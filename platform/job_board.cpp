@@ -1,5 +1,6 @@
 #include "platform/job_board.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -18,6 +19,7 @@ class JobBoard::Stop final : public JobStop {
 JobBoard::JobBoard(std::vector<Job> jobs)
     : jobs_(std::move(jobs)),
       failures_(jobs_.size()),
+      copies_(new std::atomic<StagedCopy*>[jobs_.size()]()),
       ended_(new std::atomic<bool>[jobs_.size()]()),
       firstFailed_(jobs_.size()) {}
 
@@ -37,7 +39,7 @@ void JobBoard::Work(std::atomic<std::size_t>* running) noexcept {
 void JobBoard::Run(std::size_t job) noexcept {
   const Stop stop(*this, job);
   try {
-    jobs_[job](stop);
+    HandOver(job, jobs_[job](stop));
   } catch (...) {
     if (!Stopped(job)) {
       failures_[job] = std::current_exception();
@@ -45,6 +47,34 @@ void JobBoard::Run(std::size_t job) noexcept {
     }
   }
   ended_[job].store(true);
+}
+
+// A job stopped by now takes its copy back and deletes it; otherwise the window thread's DropCopies
+// or TakeOutcome, which come after the stop, find it in the slot.
+void JobBoard::HandOver(std::size_t job, std::unique_ptr<StagedCopy> copy) {
+  delete copies_[job].exchange(copy.release());
+  if (Stopped(job)) delete copies_[job].exchange(nullptr);
+}
+
+void JobBoard::DropCopies() {
+  for (std::size_t job = 0; job < jobs_.size(); ++job) delete copies_[job].exchange(nullptr);
+}
+
+PhaseOutcome JobBoard::TakeOutcome() {
+  PhaseOutcome outcome;
+  outcome.failures = Failures();
+  const bool failed = firstFailed_.load() < jobs_.size();
+  for (std::size_t job = 0; job < jobs_.size() && !failed; ++job)
+    outcome.staged.emplace_back(copies_[job].exchange(nullptr));
+  const bool whole = std::all_of(outcome.staged.begin(), outcome.staged.end(),
+                                 [](const std::unique_ptr<StagedCopy>& copy) { return copy != nullptr; });
+  if (failed || !whole) {
+    outcome.staged.clear();
+    DropCopies();
+    // A phase stopped whole (the session ends, and the program with it) has no copies to give.
+    if (!failed) outcome.failures.front() = std::make_exception_ptr(JobStopped());
+  }
+  return outcome;
 }
 
 void JobBoard::NoteFailure(std::size_t job) {

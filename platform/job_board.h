@@ -15,8 +15,8 @@ namespace platform {
 // failure in the order is stopped, and what it throws is dropped: its result could not be reported.
 // What the others throw is kept for the window thread, which reports the first failure in the
 // order, whatever the order in which the jobs ended. Only atomics: the statically linked run-time's
-// thread model has no mutex. The board keeps its own copy of the jobs, so that a worker that could
-// not be stopped may outlive the caller's wait, holding the board alive.
+// thread model has no mutex. The board keeps its own copy of the jobs and their staged copies, so
+// that a worker that could not be stopped may outlive the caller's wait, holding the board alive.
 class JobBoard {
  public:
   // What a worker's slot holds while it runs no job.
@@ -25,6 +25,7 @@ class JobBoard {
   explicit JobBoard(std::vector<Job> jobs);
   JobBoard(const JobBoard&) = delete;
   JobBoard& operator=(const JobBoard&) = delete;
+  ~JobBoard() { DropCopies(); }
 
   // What each worker runs, on its own thread, until no job is left for it. The slot, when given,
   // tells which job the worker runs (kNoJob between jobs and at the end).
@@ -39,16 +40,26 @@ class JobBoard {
   // What each job threw, in the jobs' order; nothing for the jobs after the first failure. Read
   // once Decided.
   std::vector<std::exception_ptr> Failures() const;
+  // Deletes the copies staged so far, with their temporary files; a stopped job that ends later
+  // deletes its own.
+  void DropCopies();
+  // The phase as the window thread takes it, once Decided: every copy when no job failed; otherwise
+  // the failures, the copies dropped.
+  PhaseOutcome TakeOutcome();
 
  private:
   class Stop;
 
   void Run(std::size_t job) noexcept;
+  void HandOver(std::size_t job, std::unique_ptr<StagedCopy> copy);
   void NoteFailure(std::size_t job);
   bool EndedUpTo(std::size_t last) const;
 
   const std::vector<Job> jobs_;
   std::vector<std::exception_ptr> failures_;  // each slot written by the one worker that ran its job
+  // Each job's staged copy, owned by whichever thread takes it out of the slot: the job that hands
+  // it over and the window thread exchange it, so that never both delete it, nor neither.
+  std::unique_ptr<std::atomic<StagedCopy*>[]> copies_;
   std::unique_ptr<std::atomic<bool>[]> ended_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> firstFailed_;  // the jobs' count while none has failed

@@ -134,8 +134,18 @@ class ProgressSink {
   virtual void Clear() = 0;
 };
 
-// One job of the first phase; it asks its stop between steps and throws JobStopped once stopped.
-using Job = std::function<void(const JobStop& stop)>;
+// One job of the first phase: a file staged beside its target. It asks its stop between steps and
+// throws JobStopped once stopped.
+using Job = std::function<std::unique_ptr<StagedCopy>(const JobStop& stop)>;
+
+// What the first phase gives: every job's staged copy in the jobs' order when none failed; otherwise
+// what each job threw, in the jobs' order (nothing for a job that succeeded, never started or was
+// stopped), and no copy: the copies of the jobs that had succeeded are gone with their temporary
+// files before the failure is reported.
+struct PhaseOutcome {
+  std::vector<std::unique_ptr<StagedCopy>> staged;
+  std::vector<std::exception_ptr> failures;
+};
 
 // Runs the first phase's jobs, a file each, and waits on the window thread until the outcome is
 // known: every job has ended, or one has failed and every job before it in the order has ended.
@@ -148,13 +158,11 @@ using Job = std::function<void(const JobStop& stop)>;
 class Workers {
  public:
   virtual ~Workers() = default;
-  // What each job threw, in the jobs' order; nothing for a job that succeeded, never started or
-  // was stopped.
-  virtual std::vector<std::exception_ptr> RunAll(const std::vector<Job>& jobs,
-                                                 const std::function<void()>& whileWaiting) = 0;
+  virtual PhaseOutcome RunAll(const std::vector<Job>& jobs, const std::function<void()>& whileWaiting) = 0;
   // The session ends while RunAll waits (called from what the window thread answers meanwhile):
   // stops every job and waits for them to end, within a bound that the end of a session leaves a
-  // program, so that they leave no temporary file behind. Nothing when no job runs.
+  // program, and drops the copies already staged, so that no temporary file stays behind. Nothing
+  // when no job runs.
   virtual void StopRunning() = 0;
 };
 

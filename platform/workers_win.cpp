@@ -111,6 +111,7 @@ class WorkerThreads {
   // system is cancelled, again and again, where the system can (Vista on; a read that it cannot
   // cancel keeps its worker, which is left behind).
   void StopAndWait(DWORD patience) const {
+    if (Unended().empty()) return;
     crew_->board.StopAll();
     const auto cancel = SystemFunction<system_functions::CancelSynchronousIo>();
     const DWORD start = GetTickCount();
@@ -127,7 +128,11 @@ class WorkerThreads {
     }
   }
 
-  static void StopForSessionEnd(const WorkerThreads& threads) { threads.StopAndWait(kSessionEndPatienceMs); }
+  // The session ends: the workers stopped and waited for, the copies staged so far deleted.
+  static void StopForSessionEnd(const WorkerThreads& threads) {
+    threads.StopAndWait(kSessionEndPatienceMs);
+    threads.crew_->board.DropCopies();
+  }
 
  private:
   std::vector<HANDLE> Unended() const {
@@ -184,8 +189,7 @@ unsigned ProcessorCount() {
 
 WindowThreadWorkers::WindowThreadWorkers(unsigned workers) : workers_(std::min(kMostWorkers, std::max(1u, workers))) {}
 
-std::vector<std::exception_ptr> WindowThreadWorkers::RunAll(const std::vector<Job>& jobs,
-                                                            const std::function<void()>& whileWaiting) {
+PhaseOutcome WindowThreadWorkers::RunAll(const std::vector<Job>& jobs, const std::function<void()>& whileWaiting) {
   const auto crew = std::make_shared<Crew>(jobs, std::min<std::size_t>(workers_, jobs.size()));
   {
     const BusyCursor busy;
@@ -193,7 +197,7 @@ std::vector<std::exception_ptr> WindowThreadWorkers::RunAll(const std::vector<Jo
     const RunningWorkers running(running_, threads);
     threads.WaitUntilDecided(whileWaiting);
   }
-  return crew->board.Failures();
+  return crew->board.TakeOutcome();
 }
 
 void WindowThreadWorkers::StopRunning() {

@@ -23,8 +23,7 @@ class WindowThreadWorkers : public Workers {
  public:
   // At most this many workers.
   explicit WindowThreadWorkers(unsigned workers);
-  std::vector<std::exception_ptr> RunAll(const std::vector<Job>& jobs,
-                                         const std::function<void()>& whileWaiting) override;
+  PhaseOutcome RunAll(const std::vector<Job>& jobs, const std::function<void()>& whileWaiting) override;
   void StopRunning() override;
   unsigned workers() const { return workers_; }
 

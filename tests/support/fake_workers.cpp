@@ -4,8 +4,8 @@
 
 namespace testing_support {
 
-std::vector<std::exception_ptr> ThreadWorkers::RunAll(const std::vector<platform::Job>& jobs,
-                                                      const std::function<void()>& whileWaiting) {
+platform::PhaseOutcome ThreadWorkers::RunAll(const std::vector<platform::Job>& jobs,
+                                             const std::function<void()>& whileWaiting) {
   platform::JobBoard board(jobs);
   running_.store(&board);
   std::vector<std::thread> threads;
@@ -13,7 +13,7 @@ std::vector<std::exception_ptr> ThreadWorkers::RunAll(const std::vector<platform
   for (std::thread& thread : threads) thread.join();
   running_.store(nullptr);
   whileWaiting();
-  return board.Failures();
+  return board.TakeOutcome();
 }
 
 void ThreadWorkers::StopRunning() {

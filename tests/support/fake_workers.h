@@ -12,8 +12,8 @@ namespace testing_support {
 class ThreadWorkers : public platform::Workers {
  public:
   explicit ThreadWorkers(unsigned workers) : workers_(workers) {}
-  std::vector<std::exception_ptr> RunAll(const std::vector<platform::Job>& jobs,
-                                         const std::function<void()>& whileWaiting) override;
+  platform::PhaseOutcome RunAll(const std::vector<platform::Job>& jobs,
+                                const std::function<void()>& whileWaiting) override;
   // Stops the jobs of the RunAll under way, from any thread.
   void StopRunning() override;
 

@@ -261,22 +261,27 @@ inline std::vector<std::string> ExpectCopyContract(ContractFileSystem& side) {
 }
 
 // A copy that the release vouches for: the media's file as it should be, or damaged in one of the
-// ways a download or a disc damages it, or swapped for a file of the same size.
+// ways a download or a disc damages it, or swapped for a file of the same size. A file of another
+// size than the listed one is refused before a byte of it is read (a damaged disc may hold hundreds
+// of megabytes in its place); one of the listed size is read whole before its digest refuses it.
 struct VerifiedCopyCase {
   const char* label;
   std::string sourceContent;  // the release vouches for kNew
   std::int32_t number;
+  std::uint64_t bytesRead;
 };
 
 inline std::vector<VerifiedCopyCase> VerifiedCopyCases() {
   using contract_detail::kNew;
+  const std::uint64_t whole = std::string(kNew).size();
   return {
-      {"the file the release vouches for", kNew, 0},
-      {"one byte changed", "new librarz", 23},
-      {"cut short by a byte", "new librar", 23},
-      {"one byte more", "new library!", 23},
-      {"the file of another set, of the same size", "new libra86", 23},
-      {"empty", "", 23},
+      {"the file the release vouches for", kNew, 0, whole},
+      {"one byte changed", "new librarz", 23, whole},
+      {"cut short by a byte", "new librar", 23, 0},
+      {"one byte more", "new library!", 23, 0},
+      {"padded far past its size", kNew + std::string(1 << 20, 'x'), 23, 0},
+      {"the file of another set, of the same size", "new libra86", 23, whole},
+      {"empty", "", 23, 0},
   };
 }
 
@@ -292,6 +297,14 @@ inline void ExpectVerifiedCopyContract(ContractFileSystem& side) {
     side.WriteFile(scene->source, row.sourceContent);
     const std::optional<std::string> before = side.Content(scene->target);
     const std::vector<std::wstring> namesBefore = side.NamesIn(scene->folder);
+
+    platform::ReadMeter meter(0);
+    try {
+      side.files().StageCopy(scene->source, scene->target, vouchedFor, platform::ReadOnlyTarget::kRefused, &meter,
+                             platform::NeverStopped());
+    } catch (const platform::RunError&) {  // the copy below reports it
+    }
+    EXPECT_EQ(meter.read(), row.bytesRead) << "bytes read before the copy was refused";
 
     const std::optional<platform::RunError> error = CopyAndCatch(side, *scene, vouchedFor);
     ExpectOutcome(side, *scene, error, row.number, kNew, before, namesBefore);

@@ -552,6 +552,39 @@ TEST_P(InstallationWith, AFailedFlushOfTheReplacementsIsReportedAfterEveryRename
   EXPECT_EQ(host.view.caption, L"");
 }
 
+// The run counts as installed for the end of the session once the last rename is done, before the
+// flushes and the completion window: a session that ends then ends an installed run. A rename that
+// fails leaves it installing until its message is shown.
+TEST_P(InstallationWith, FilesReplacedIsToldAfterTheLastRenameOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(Host&)> arrange;
+    bool told;
+  };
+  const Case cases[] = {
+      {"installed", [](Host&) {}, true},
+      {"the last target taken at its rename",
+       [](Host& host) {
+         host.files.beforeReplace = [&host](const std::wstring& target) {
+           if (target == L"C:\\Host\\programs\\merako.chm") host.files.Find(target)->mapped = true;
+         };
+       },
+       false},
+      {"a flush failing after every rename",
+       [](Host& host) {
+         host.files.failingFlush = {{L"C:\\Host\\programs\\MediaText.dll", platform::error_number::kDeviceIo}};
+       },
+       true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Host host(GetParam());
+    row.arrange(host);
+    host.Run();
+    EXPECT_EQ(host.view.filesReplaced, row.told);
+  }
+}
+
 // A release build vouches for every file on its media. A file that is not what it vouches for, or
 // that it does not name, is never installed: the generic message names it with 23. A changed file
 // is found as it is read, a file that the list does not name before anything is read; either way

@@ -376,6 +376,61 @@ TEST_F(FilesTest, NoOtherProgramChangesTheCheckedBytesBeforeTheyReplaceTheTarget
   }
 }
 
+// Another program's message to the window thread, sent after a pause from a thread of its own, as
+// Windows sends the end of the session; notes when it was answered.
+class LaterSentMessage {
+ public:
+  LaterSentMessage(HWND window, DWORD delayMs)
+      : window_(window), delayMs_(delayMs), thread_(CreateThread(nullptr, 0, Send, this, 0, nullptr)) {}
+  ~LaterSentMessage() { WaitForSingleObject(thread_.get(), INFINITE); }
+  LaterSentMessage(const LaterSentMessage&) = delete;
+  LaterSentMessage& operator=(const LaterSentMessage&) = delete;
+
+  // When the message was answered, once the sender has ended.
+  std::chrono::steady_clock::time_point answered() const {
+    WaitForSingleObject(thread_.get(), INFINITE);
+    return answered_;
+  }
+
+ private:
+  static DWORD WINAPI Send(void* self) {
+    auto* sender = static_cast<LaterSentMessage*>(self);
+    Sleep(sender->delayMs_);
+    SendMessageTimeoutW(sender->window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, nullptr);
+    sender->answered_ = std::chrono::steady_clock::now();
+    return 0;
+  }
+
+  HWND window_;
+  DWORD delayMs_;
+  std::chrono::steady_clock::time_point answered_;
+  platform::KernelObject thread_;  // last: it starts once the rest is in place
+};
+
+// The renames run on the window thread. One that waits for a program holding its target still
+// answers what is sent to the thread meanwhile (the end of the session among it): at once, not once
+// the rename has given up, when the installation would already be over.
+TEST_F(FilesTest, ARenameThatWaitsForAHolderAnswersWhatIsSentMeanwhile) {
+  const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  const std::unique_ptr<platform::StagedCopy> staged = files_.StageCopy(
+      source(), target(), std::nullopt, platform::ReadOnlyTarget::kRefused, nullptr, platform::NeverStopped());
+  const FileHolder held = OpenSharingNothing(target());
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<platform::RunError> error;
+  std::chrono::steady_clock::time_point gaveUp;
+  {
+    const LaterSentMessage sent(window, 200);
+    error = ErrorOf([&] { staged->ReplaceTarget(); });
+    gaveUp = std::chrono::steady_clock::now();
+    EXPECT_LT(sent.answered(), gaveUp) << "answered only once the rename had given up, after "
+                                       << std::chrono::duration_cast<std::chrono::milliseconds>(gaveUp - start).count()
+                                       << " ms";
+  }
+  DestroyWindow(window);
+  EXPECT_EQ(error ? error->number : 0, 70);
+}
+
 // Two installers at work in one folder: the second one's sweep of leftovers meets the first one's
 // temporary file while the first waits for a target that the running host maps, and must leave it
 // to its owner. The first then reports the target in use (70), not a missing file (53).

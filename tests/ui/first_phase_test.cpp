@@ -1,0 +1,240 @@
+// The first phase at its hard moments, with media files that stall a read as a scratched CD does
+// (pipes that scripts/ui-tests makes): a failure is reported at once whatever later reads do, the
+// end of the session finds every moment answered, and a CD is read one file after another.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/handles_win.h"
+#include "platform/services.h"
+#include "tests/ui/hooks/test_events.h"
+#include "tests/ui/installer_test.h"
+
+namespace ui_test {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr wchar_t kHolderCaption[] = L"Spuštěná aplikace";
+constexpr wchar_t kTemporaryPrefix[] = L"~merako8-cestina-";
+// How long a copy gives the holder of a target to let go (platform/files_win.cpp).
+constexpr milliseconds kHolderPatience{1000};
+// The slack that a busy machine needs on top of a bound, far below a stall's minutes.
+constexpr milliseconds kSlack{1000};
+
+std::vector<std::wstring> TemporaryFilesIn(const std::wstring& folder) {
+  std::vector<std::wstring> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (name.rfind(kTemporaryPrefix, 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// A read of a pipe that never answers, on a thread of its own; left to that thread when the read
+// cannot be cancelled, for it may never return.
+struct StalledRead {
+  platform::FileHandle file;
+};
+
+DWORD WINAPI ReadStalled(void* read) {
+  char byte;
+  DWORD got = 0;
+  ReadFile(static_cast<StalledRead*>(read)->file.get(), &byte, 1, &got, nullptr);
+  return 0;
+}
+
+// Whether the system cancels a read that stalls in it, as the installer asks of it when it stops a
+// job (CancelSynchronousIo, Vista on). Where it cannot, a stopped job keeps its temporary file until
+// its read returns or the process ends, and the next run removes it.
+bool SystemCancelsStalledReads() {
+  static const bool cancels = [] {
+    using Cancel = BOOL(WINAPI*)(HANDLE);
+    // Through a pointer to a function without parameters, as every lookup of the installer's goes.
+    const auto cancel = reinterpret_cast<Cancel>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CancelSynchronousIo")));
+    const std::optional<std::wstring> media = ScriptSetting(L"UI_TESTS_STALLING_MEDIA");
+    if (cancel == nullptr || !media) return false;
+    auto* read =
+        new StalledRead{platform::FileHandle(CreateFileW((*media + L"\\dll\\810\\MainTextEN.dll").c_str(), GENERIC_READ,
+                                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))};
+    const platform::KernelObject thread(CreateThread(nullptr, 0, ReadStalled, read, 0, nullptr));
+    Sleep(200);
+    cancel(thread.get());
+    const bool ended = WaitForSingleObject(thread.get(), 1000) == WAIT_OBJECT_0;
+    if (ended) delete read;
+    return ended;
+  }();
+  return cancels;
+}
+
+// The installer's temporary files left once the run has ended: none, but for the one of a stalled
+// read where the system cannot cancel it.
+void ExpectNoTemporaryFileLeft(const std::wstring& folder) {
+  const std::vector<std::wstring> left = TemporaryFilesIn(folder);
+  if (SystemCancelsStalledReads()) {
+    EXPECT_EQ(left, std::vector<std::wstring>{});
+  } else {
+    EXPECT_LE(left.size(), 1u) << "more than the stalled read's: " << ::testing::PrintToString(left);
+  }
+}
+
+// Sends the end of the session as a session that ends whatever the installer answered does (the
+// user chose to end it anyway): the query, then WM_ENDSESSION with TRUE.
+void ForceSessionEnd(DWORD processId) {
+  for (HWND window : TopLevelWindows(processId)) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &ignored);
+  }
+  for (HWND window : TopLevelWindows(processId)) {
+    SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
+  }
+}
+
+class FirstPhaseTest : public InstallerTest {
+ protected:
+  // The script's media folder of that setting, with the rest of this test's media copied around
+  // its pipes and the installer beside them; nothing when the script made none.
+  std::optional<std::wstring> MediaAroundPipes(const wchar_t* setting) const {
+    const std::optional<std::wstring> folder = ScriptSetting(setting);
+    if (!folder) return std::nullopt;
+    namespace fs = std::filesystem;
+    const fs::path media(host_->MediaFile(L""));
+    for (const auto& entry : fs::recursive_directory_iterator(media)) {
+      if (!entry.is_regular_file()) continue;
+      const std::wstring to = *folder + L"\\" + fs::relative(entry.path(), media).wstring();
+      fs::create_directories(fs::path(to).parent_path());
+      // Never over a file that is there: a pipe of the script's, which Wine shows as no kind of file.
+      CopyFileW(entry.path().c_str(), to.c_str(), TRUE);
+    }
+    const std::wstring& installer = host_->installerCopy();
+    const std::wstring copy = *folder + installer.substr(installer.find_last_of(L'\\'));
+    EXPECT_TRUE(CopyFileW(installer.c_str(), copy.c_str(), FALSE));
+    return copy;
+  }
+
+  void HoldOpen(const std::wstring& name) {
+    held_.push_back(platform::FileHandle(
+        CreateFileW(host_->HostFile(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)));
+    ASSERT_TRUE(held_.back()) << "cannot hold the host's file";
+  }
+
+  // Clicks install; gives the moment of the click.
+  Clock::time_point Install() {
+    Agree();
+    const Clock::time_point clicked = Clock::now();
+    Click(welcome_.install);
+    return clicked;
+  }
+
+  bool HostIsEnglish() const {
+    for (const std::wstring& name : kHostFiles) {
+      if (ReadWholeFile(host_->HostFile(name)) != HostState::EnglishContent(name)) return false;
+    }
+    return true;
+  }
+
+  std::vector<platform::FileHandle> held_;
+};
+
+#define SKIP_WITHOUT(media) \
+  if (!(media)) GTEST_SKIP() << "no stalling media: scripts/ui-tests makes them"
+
+// A target that the running host holds fails the first file, while a later file's read stalls for
+// ever: the message comes a holder's patience after the click, not after the stalled read, and the
+// run ends without a change and, the stalled read cancelled, without a temporary file.
+TEST_F(FirstPhaseTest, AHeldTargetIsReportedAtOnceWhileALaterReadStalls) {
+  const std::optional<std::wstring> installer = MediaAroundPipes(L"UI_TESTS_LATE_STALLING_MEDIA");
+  SKIP_WITHOUT(installer);
+  ASSERT_NO_FATAL_FAILURE(HoldOpen(L"maintexten.dll"));
+  ASSERT_NO_FATAL_FAILURE(LaunchFrom(*installer));
+  const Clock::time_point clicked = Install();
+
+  const HWND box = WaitForMessageBox();
+  ASSERT_NE(box, nullptr) << "no message; " << RunState();
+  const auto after = std::chrono::duration_cast<milliseconds>(Clock::now() - clicked);
+  EXPECT_LT(after, kHolderPatience + kSlack) << "the message waited for the stalled read";
+  EXPECT_EQ(ReadMessageBox(box).caption, kHolderCaption);
+  Answer(box, IDOK);
+  EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, static_cast<DWORD>(platform::ExitCode::kFailed));
+  held_.clear();
+  EXPECT_TRUE(HostIsEnglish()) << "a host file changed";
+  ExpectNoTemporaryFileLeft(host_->ProgramsFolder());
+}
+
+// The session ends, whatever the installer answered, while the first file's read stalls: the
+// workers are stopped and waited for, so that the run ends, as failed, without a temporary file.
+TEST_F(FirstPhaseTest, TheSessionEndingDuringAStalledReadLeavesNoTemporaryFile) {
+  const std::optional<std::wstring> installer = MediaAroundPipes(L"UI_TESTS_FIRST_STALLING_MEDIA");
+  SKIP_WITHOUT(installer);
+  ASSERT_NO_FATAL_FAILURE(LaunchFrom(*installer));
+  Install();
+  const std::wstring programs = host_->ProgramsFolder();
+  ASSERT_TRUE(WaitFor([&] { return !TemporaryFilesIn(programs).empty(); })) << "the copy did not start";
+
+  ForceSessionEnd(installer_->id());
+  EXPECT_EQ(installer_->WaitForExit(milliseconds(5000)), static_cast<DWORD>(platform::ExitCode::kFailed));
+  EXPECT_TRUE(HostIsEnglish()) << "a host file changed";
+  ExpectNoTemporaryFileLeft(programs);
+}
+
+// Once the last rename is done the host is localised: the end of the session asked before the
+// completion window comes lets the run end as installed.
+TEST_F(FirstPhaseTest, TheSessionEndAfterTheLastRenameEndsTheRunAsInstalled) {
+  const platform::KernelObject replaced(CreateEventW(nullptr, TRUE, FALSE, test_events::kFilesReplaced));
+  // The test build reads the media beside it, as the installer does.
+  const std::wstring installer = host_->MediaFile(L"installer_pausing_after_renames.exe");
+  ASSERT_TRUE(CopyFileW(BesideInstaller(L"installer_pausing_after_renames.exe").c_str(), installer.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(LaunchFrom(installer));
+  Install();
+  ASSERT_EQ(WaitForSingleObject(replaced.get(), static_cast<DWORD>(kPatience.count())), WAIT_OBJECT_0)
+      << RunState() << ::testing::PrintToString(OtherWindows({welcome_.window}));
+
+  EXPECT_EQ(EndSessionOf(installer_->id(), ENDSESSION_LOGOFF), SessionEndAnswer::kLetEnd);
+  EXPECT_EQ(installer_->WaitForExit(kPatience), static_cast<DWORD>(platform::ExitCode::kInstalled));
+  EXPECT_EQ(ReadWholeFile(host_->HostFile(L"merako.chm")), HostState::MediaContent(L"dll\\merako.chm"));
+}
+
+// Files read side by side from a CD make its head seek between them: from a drive that the system
+// calls a CD-ROM drive one file is read at a time, from a fixed drive several at once. The first
+// file's read stalls, so the temporary files beside the targets show how many are read.
+TEST_F(FirstPhaseTest, ACdIsReadOneFileAfterAnother) {
+  struct Case {
+    const char* name;
+    const wchar_t* media;
+    bool oneReader;
+  };
+  const Case cases[] = {
+      {"CD-ROM drive", L"UI_TESTS_CD_MEDIA", true},
+      {"fixed drive", L"UI_TESTS_FIRST_STALLING_MEDIA", false},
+  };
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  if (system.dwNumberOfProcessors < 2) GTEST_SKIP() << "one processor: one reader everywhere";
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    const std::optional<std::wstring> installer = MediaAroundPipes(row.media);
+    SKIP_WITHOUT(installer);
+    ASSERT_NO_FATAL_FAILURE(LaunchFrom(*installer));
+    Install();
+    const std::wstring programs = host_->ProgramsFolder();
+    ASSERT_TRUE(WaitFor([&] { return !TemporaryFilesIn(programs).empty(); })) << "the copy did not start";
+    Sleep(500);  // time for other readers to start, if there were any
+    const std::size_t reading = TemporaryFilesIn(programs).size();
+    if (row.oneReader) {
+      EXPECT_EQ(reading, 1u);
+    } else {
+      EXPECT_GT(reading, 1u);
+    }
+    installer_->Kill();
+    installer_.reset();
+  }
+}
+
+}  // namespace
+}  // namespace ui_test
