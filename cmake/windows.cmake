@@ -18,6 +18,7 @@ add_library(win32 STATIC
   platform/run_error_win.cpp
   platform/files_win.cpp
   platform/workers_win.cpp
+  platform/media_drive_win.cpp
   platform/taskbar_progress_win.cpp
   platform/sha256_win.cpp
   platform/system_library_win.cpp

@@ -6,10 +6,12 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/handles_win.h"
+#include "platform/media_drive_win.h"
 #include "platform/run_error_win.h"
 #include "platform/sha256_win.h"
 #include "platform/system_functions_win.h"
@@ -18,8 +20,6 @@
 
 namespace platform {
 namespace {
-
-constexpr DWORD kCopyChunkBytes = 64 * 1024;
 
 // How many names are tried before giving up when each one is taken.
 constexpr int kTemporaryNameAttempts = 100;
@@ -282,9 +282,11 @@ class TemporaryFile {
   bool replacedTarget_ = false;
 };
 
-FileHandle OpenSource(const std::wstring& source) {
-  FileHandle file(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+// Opened for overlapped reads where they pay: the copy then reads the next chunk while it writes
+// and hashes the last.
+FileHandle OpenSource(const std::wstring& source, bool overlapped) {
+  const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN | (overlapped ? FILE_FLAG_OVERLAPPED : 0);
+  FileHandle file(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr));
   if (file) return file;
   const DWORD error = GetLastError();
   // A missing folder on the media is a missing installation file too, not a missing target folder.
@@ -317,32 +319,163 @@ void KeepLastWriteTime(const FileHandle& source, const TemporaryFile& temporary)
 // What a read of the source may ask for: a chunk, but never more than one byte past the most that
 // the copy takes. A source longer than the release's list then shows as one byte too long, without
 // the rest of it read (a damaged CD can hold a file of hundreds of megabytes in its place).
-DWORD NextReadBytes(std::uint64_t copied, std::uint64_t mostBytes) {
+DWORD NextReadBytes(std::uint64_t copied, std::uint64_t mostBytes, DWORD chunkBytes) {
   const std::uint64_t left = mostBytes - copied;
-  return left >= kCopyChunkBytes ? kCopyChunkBytes : static_cast<DWORD>(left + 1);
+  return left >= chunkBytes ? chunkBytes : static_cast<DWORD>(left + 1);
 }
 
-// Copies the source's content into the temporary file, up to one byte past mostBytes. The temporary
-// file was made by this process: its attributes are normal, whatever the source's (a CD's files are
-// read-only). With a digest, every byte written is also added to it and counted: what is checked is
-// exactly what was written, so nothing can change the file between the check and the copy. A
-// stopped job ends between two reads; a read that was cancelled under it ends it too.
-std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest, ReadMeter* meter,
-                          std::uint64_t mostBytes, const JobStop& stop) {
-  std::vector<char> chunk(kCopyChunkBytes);
-  std::uint64_t copied = 0;
-  while (copied <= mostBytes) {
-    stop.ThrowIfStopped();
-    DWORD read = 0;
-    if (!ReadFile(source.get(), chunk.data(), NextReadBytes(copied, mostBytes), &read, nullptr)) {
-      stop.ThrowIfStopped();
-      ThrowLastError();
+// How the copy reads its source: through which function (ReadFile, or a test's stand-in), in
+// chunks of how many bytes, and whether overlapped (the source was opened for it).
+struct SourceReading {
+  ReadSourceFunction read;
+  DWORD chunkBytes;
+  bool overlapped;
+};
+
+// How long a wait for a read goes without looking at the job's stop: a stopped job ends within it.
+constexpr DWORD kStopLookMs = 20;
+
+// The read of one chunk of the source, in flight while the chunk before it is written and hashed.
+// A source opened for synchronous reads is read when Finish asks for the chunk, at its file
+// pointer, into the one buffer that it then needs: under Wine a read that names its offset, or
+// signals an event, costs a call to its server. A read still in flight when the job is stopped, or
+// when the copy ends otherwise (a write failed), is cancelled and waited for: its buffer must
+// outlive it. CancelIo cancels the reads that this thread started, which are the copy's own; XP
+// has it.
+class ChunkRead {
+ public:
+  ChunkRead(HANDLE source, const SourceReading& reading, const JobStop& stop)
+      : source_(source),
+        readSource_(reading.read),
+        stop_(stop),
+        event_(reading.overlapped ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr) {
+    if (reading.overlapped && !event_) ThrowLastError();
+  }
+  ~ChunkRead() { Cancel(); }
+  ChunkRead(const ChunkRead&) = delete;
+  ChunkRead& operator=(const ChunkRead&) = delete;
+
+  // Starts the read of so many bytes at the offset (the next ones, for a synchronous source) into
+  // the buffer, unless the job was stopped; a read that fails at once throws.
+  void Start(char* buffer, std::uint64_t offset, DWORD length) {
+    stop_.ThrowIfStopped();
+    if (!event_) {
+      deferred_ = {buffer, length};
+      return;
     }
-    if (read == 0) break;
-    if (meter != nullptr) meter->Read(read);
-    WriteWhole(temporary.handle(), chunk.data(), read);
-    if (digest != nullptr) digest->Add(chunk.data(), read);
-    copied += read;
+    overlapped_ = OVERLAPPED{};
+    overlapped_.Offset = static_cast<DWORD>(offset);
+    overlapped_.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    overlapped_.hEvent = event_.get();
+    if (readSource_(source_, buffer, length, nullptr, &overlapped_)) {
+      inFlight_ = true;
+      return;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return;  // at the end already: Finish gives 0
+    if (error != ERROR_IO_PENDING) ThrowFailedRead(error);
+    inFlight_ = true;
+  }
+
+  // Waits for the read started last, looking at the job's stop meanwhile; the bytes it gave, 0 at
+  // the end of the source (or when none was started). A read that has completed is taken without
+  // a wait: under Wine each wait costs a call to its server.
+  DWORD Finish() {
+    if (!event_) return ReadDeferred();
+    if (!inFlight_) return 0;
+    while (!HasOverlappedIoCompleted(&overlapped_) && WaitForSingleObject(event_.get(), kStopLookMs) == WAIT_TIMEOUT) {
+      if (!stop_.Stopped()) continue;
+      Cancel();
+      throw JobStopped();
+    }
+    DWORD read = 0;
+    const BOOL done = GetOverlappedResult(source_, &overlapped_, &read, TRUE);
+    inFlight_ = false;
+    if (done) return read;
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    ThrowFailedRead(error);
+  }
+
+ private:
+  DWORD ReadDeferred() {
+    const Deferred read = std::exchange(deferred_, Deferred{});
+    if (read.buffer == nullptr) return 0;
+    stop_.ThrowIfStopped();
+    DWORD length = 0;
+    if (!readSource_(source_, read.buffer, read.length, &length, nullptr)) ThrowFailedRead(GetLastError());
+    return length;
+  }
+
+  // A read cancelled under a stopped job (995) ends the job; any other failure is the read's.
+  [[noreturn]] void ThrowFailedRead(DWORD error) const {
+    stop_.ThrowIfStopped();
+    ThrowWin32Error(error);
+  }
+
+  void Cancel() {
+    if (!inFlight_) return;
+    CancelIo(source_);
+    DWORD ignored = 0;
+    GetOverlappedResult(source_, &overlapped_, &ignored, TRUE);
+    inFlight_ = false;
+  }
+
+  HANDLE source_;
+  ReadSourceFunction readSource_;
+  const JobStop& stop_;
+  KernelObject event_;  // none for a synchronous source
+  OVERLAPPED overlapped_{};
+  bool inFlight_ = false;
+  struct Deferred {
+    char* buffer = nullptr;
+    DWORD length = 0;
+  } deferred_;  // the synchronous read that Finish makes
+};
+
+// The chunks of memory that the reads fill: two for overlapped reads, one read while the other is
+// written and hashed, left untouched until a read fills them (a small file costs the pages that it
+// fills); one for synchronous reads, which both names give.
+class ChunkBuffers {
+ public:
+  explicit ChunkBuffers(const SourceReading& reading)
+      : secondOffset_(reading.overlapped ? std::size_t{reading.chunkBytes} : 0),
+        memory_(new char[secondOffset_ + reading.chunkBytes]) {}
+  char* operator[](int which) const { return memory_.get() + which * secondOffset_; }
+
+ private:
+  std::size_t secondOffset_;
+  std::unique_ptr<char[]> memory_;
+};
+
+// One chunk onto the temporary file and, with a digest, into the digest: the bytes checked are
+// the bytes written.
+void StoreChunk(const char* chunk, DWORD length, const TemporaryFile& temporary, Sha256* digest) {
+  WriteWhole(temporary.handle(), chunk, length);
+  if (digest != nullptr) digest->Add(chunk, length);
+}
+
+// Copies the source's content into the temporary file, up to one byte past mostBytes, each file at
+// the speed of its slowest stage: the next chunk is read while the last one is written and hashed.
+// The temporary file was made by this process: its attributes are normal, whatever the source's (a
+// CD's files are read-only). With a digest, every byte written is also added to it and counted:
+// what is checked is exactly what was written, so nothing can change the file between the check
+// and the copy. A stopped job ends before its next read, or within kStopLookMs of a read in flight.
+std::uint64_t CopyContent(const FileHandle& source, const TemporaryFile& temporary, Sha256* digest, ReadMeter* meter,
+                          std::uint64_t mostBytes, const JobStop& stop, const SourceReading& reading) {
+  const DWORD chunk = reading.chunkBytes;
+  const ChunkBuffers buffers(reading);
+  ChunkRead read(source.get(), reading, stop);  // after its buffers: a read in flight ends before they go
+  std::uint64_t copied = 0;
+  read.Start(buffers[0], 0, NextReadBytes(0, mostBytes, chunk));
+  for (int current = 0;; current ^= 1) {
+    const DWORD length = read.Finish();
+    if (length == 0) break;
+    if (meter != nullptr) meter->Read(length);
+    const std::uint64_t next = copied + length;
+    if (next <= mostBytes) read.Start(buffers[current ^ 1], next, NextReadBytes(next, mostBytes, chunk));
+    StoreChunk(buffers[current], length, temporary, digest);
+    copied = next;
   }
   KeepLastWriteTime(source, temporary);
   return copied;
@@ -364,13 +497,14 @@ void EnsureListedSize(const std::wstring& source, const FileHandle& from,
 // Copies the content and, when the release vouches for the source, checks that the copy is what it
 // vouches for; a damaged file leaves with its temporary file, before it can replace the target.
 void CopyVerified(const std::wstring& source, const FileHandle& from, const TemporaryFile& temporary,
-                  const std::optional<FileFingerprint>& expected, ReadMeter* meter, const JobStop& stop) {
+                  const std::optional<FileFingerprint>& expected, ReadMeter* meter, const JobStop& stop,
+                  const SourceReading& reading) {
   if (!expected) {
-    CopyContent(from, temporary, nullptr, meter, UINT64_MAX, stop);
+    CopyContent(from, temporary, nullptr, meter, UINT64_MAX, stop, reading);
     return;
   }
   Sha256 digest;
-  const std::uint64_t size = CopyContent(from, temporary, &digest, meter, expected->size, stop);
+  const std::uint64_t size = CopyContent(from, temporary, &digest, meter, expected->size, stop, reading);
   if (!(FileFingerprint{digest.Finish(), size} == *expected)) throw DamagedSourceError(source);
 }
 
@@ -468,8 +602,11 @@ DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusT
   return win32ErrorOf(status);
 }
 
-Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation)
-    : setInformation_(setInformation) {}
+Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation,
+                                 ReadSourceFunction readSource, SourceReads sourceReads)
+    : setInformation_(setInformation),
+      readSource_(readSource != nullptr ? readSource : &ReadFile),
+      sourceReads_(sourceReads) {}
 
 // The copy goes into a temporary file beside the target, which the later rename puts in the
 // target's place in one step: the target is either the old file or the complete new one, never
@@ -478,10 +615,13 @@ Win32FileSystem::Win32FileSystem(system_functions::NtSetInformationFile::Pointer
 std::unique_ptr<StagedCopy> Win32FileSystem::StageCopy(const std::wstring& source, const std::wstring& target,
                                                        const std::optional<FileFingerprint>& expected,
                                                        ReadOnlyTarget readOnly, ReadMeter* meter, const JobStop& stop) {
-  const FileHandle from = OpenSource(source);
+  const bool overlapped =
+      sourceReads_ == SourceReads::kAlwaysOverlapped || ReadsOverlapped(DriveTypeOf(FolderOf(source)));
+  const FileHandle from = OpenSource(source, overlapped);
   EnsureListedSize(source, from, expected);
   auto staged = std::make_unique<Win32StagedCopy>(target, setInformation_);
-  CopyVerified(source, from, staged->temporary(), expected, meter, stop);
+  const SourceReading reading{readSource_, overlapped ? kCopyChunkBytes : kSynchronousChunkBytes, overlapped};
+  CopyVerified(source, from, staged->temporary(), expected, meter, stop, reading);
   // On the disk before the rename publishes it: a power cut must not leave a half-written library.
   if (!FlushFileBuffers(staged->temporary().handle())) ThrowLastError();
   EnsureTargetMayBeReplaced(target, readOnly);

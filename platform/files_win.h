@@ -25,13 +25,24 @@ constexpr NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);
 // what they are.
 DWORD Win32ErrorOfRefusedReplace(NTSTATUS status, system_functions::RtlNtStatusToDosError::Pointer win32ErrorOf);
 
+// ReadFile as the copy calls it on its source: with an OVERLAPPED that names the offset on a
+// source opened for overlapped reads, without one at the file pointer on another.
+using ReadSourceFunction = BOOL(WINAPI*)(HANDLE file, LPVOID buffer, DWORD length, LPDWORD read,
+                                         LPOVERLAPPED overlapped);
+
+// How the copy reads its sources: as their drive suits them (ReadsOverlapped), or overlapped
+// wherever they lie (a test of the overlapped copy on a fixed disk).
+enum class SourceReads { kAsTheDriveSuits, kAlwaysOverlapped };
+
 // File operations on the real file system. A copy replaces its target atomically and never leaves
 // the target read-only or a temporary file behind.
 class Win32FileSystem : public FileSystem {
  public:
-  // The rename and delete through a handle go through NtSetInformationFile; a test may pass a
-  // function that stands in for it, nothing otherwise.
-  explicit Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation = nullptr);
+  // The rename and delete through a handle go through NtSetInformationFile, and the reads of a
+  // source through ReadFile; a test may pass functions that stand in for them, nothing otherwise.
+  explicit Win32FileSystem(system_functions::NtSetInformationFile::Pointer setInformation = nullptr,
+                           ReadSourceFunction readSource = nullptr,
+                           SourceReads sourceReads = SourceReads::kAsTheDriveSuits);
 
   std::unique_ptr<StagedCopy> StageCopy(const std::wstring& source, const std::wstring& target,
                                         const std::optional<FileFingerprint>& expected, ReadOnlyTarget readOnly,
@@ -43,6 +54,8 @@ class Win32FileSystem : public FileSystem {
 
  private:
   system_functions::NtSetInformationFile::Pointer setInformation_;
+  ReadSourceFunction readSource_;
+  SourceReads sourceReads_;
 };
 
 }  // namespace platform

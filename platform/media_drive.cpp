@@ -9,4 +9,6 @@ unsigned WorkersForMedia(DriveType drive, unsigned processors) {
   return std::max(1u, processors);
 }
 
+bool ReadsOverlapped(DriveType drive) { return drive != DriveType::kFixed && drive != DriveType::kRamDisk; }
+
 }  // namespace platform

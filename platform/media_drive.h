@@ -19,4 +19,11 @@ enum class DriveType : unsigned {
 // elsewhere one per processor.
 unsigned WorkersForMedia(DriveType drive, unsigned processors);
 
+// Whether the copy reads a source on such a drive overlapped, the next chunk in flight while the
+// last one is written and hashed: where a read waits for the medium (a disc, a stick, a network).
+// A fixed disk or a RAM disk is read synchronously: its reads come from the cache within the call,
+// and under Wine an overlapped read of such a file costs more than a synchronous one (about 15 ms
+// more for 50 MB in chunks of 256 KB, 40 ms against 25) while it overlaps nothing.
+bool ReadsOverlapped(DriveType drive);
+
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/copy_chunk.h"
+
 namespace platform {
 
 // How the process ends; a caller that starts the installer (a script, a test) can tell these apart.

@@ -187,13 +187,6 @@ unsigned ProcessorCount() {
   return std::max<unsigned>(1, info.dwNumberOfProcessors);
 }
 
-DriveType DriveTypeOf(const std::wstring& folder) {
-  // The root of the volume: a drive's letter, a network share or a folder that a volume is mounted on.
-  std::wstring root(folder.size() + 2, L'\0');
-  if (!GetVolumePathNameW(folder.c_str(), root.data(), static_cast<DWORD>(root.size()))) return DriveType::kUnknown;
-  return static_cast<DriveType>(GetDriveTypeW(root.c_str()));
-}
-
 WindowThreadWorkers::WindowThreadWorkers(unsigned workers) : workers_(std::min(kMostWorkers, std::max(1u, workers))) {}
 
 PhaseOutcome WindowThreadWorkers::RunAll(const std::vector<Job>& jobs, const std::function<void()>& whileWaiting) {

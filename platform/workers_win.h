@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/media_drive.h"
+#include "platform/media_drive_win.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -34,8 +34,5 @@ class WindowThreadWorkers : public Workers {
 
 // The processors that the system schedules this process on: those of its affinity mask.
 unsigned ProcessorCount();
-
-// The kind of drive that holds the folder (a CD or DVD drive among them).
-DriveType DriveTypeOf(const std::wstring& folder);
 
 }  // namespace platform

@@ -180,6 +180,10 @@ std::unique_ptr<platform::StagedCopy> FakeFileSystem::StageCopy(
   const auto folder = folders_.find(folderName);
   if (folder == folders_.end()) throw platform::MakeRunError(error_number::kPathNotFound);
   if (!folder->second.writable) throw platform::MakeRunError(error_number::kAccessError);
+  if (failingRead && Folded(failingRead->source) == Folded(source) && failingRead->offset < from->content.size()) {
+    if (meter != nullptr) meter->Read(failingRead->offset);
+    throw platform::MakeRunError(failingRead->number);
+  }
   // Every staged file of the plan lies beside the old ones until the renames.
   if (folder->second.freeBytes && TemporaryBytesIn(folderName) + from->content.size() > *folder->second.freeBytes) {
     throw platform::MakeRunError(error_number::kDiskFull);

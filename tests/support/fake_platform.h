@@ -110,6 +110,14 @@ class FakeFileSystem : public platform::FileSystem {
   std::function<void(const std::wstring& target)> beforeReplace;
   // The flush of the replacement of this target fails with this run-time error number.
   std::optional<std::pair<std::wstring, std::int32_t>> failingFlush;
+  // The reads of a source fail with a run-time error from an offset on, as a scratched disc's do:
+  // what came before is counted as read.
+  struct FailingRead {
+    std::wstring source;
+    std::uint64_t offset;
+    std::int32_t number;
+  };
+  std::optional<FailingRead> failingRead;
 
  private:
   struct Folder {

@@ -42,6 +42,9 @@ class ContractFileSystem {
   // A new empty folder on a disk with little free space; nothing when this side has no such disk.
   virtual std::optional<std::wstring> FolderOnASmallDisk() = 0;
   virtual std::uint64_t FreeBytesOnTheSmallDisk() = 0;
+  // From this offset on, the reads of the source fail with a device error, as a scratched disc's
+  // do, until LetGo.
+  virtual void FailReadsFrom(const std::wstring& source, std::uint64_t offset) = 0;
 
   // What the file holds; nothing when there is no file of that name.
   virtual std::optional<std::string> Content(const std::wstring& path) = 0;
@@ -306,6 +309,116 @@ inline void ExpectVerifiedCopyContract(ContractFileSystem& side) {
     const std::optional<platform::RunError> error = CopyAndCatch(side, *scene, vouchedFor);
     ExpectOutcome(side, *scene, error, row.number, kNew, before, namesBefore);
   }
+}
+
+// A copy's content read, written and checked chunk by chunk (platform::kCopyChunkBytes): sizes on
+// both sides of a chunk's end, a read or a write that fails part-way, and a byte damaged where only
+// the last chunk's digest can find it. The release vouches for the sound content of each row.
+enum class ContentFault { kNone, kReadFailsPartWay, kDiskFillsPartWay, kDamagedLastByte };
+
+struct ContentCopyCase {
+  const char* label;
+  std::uint64_t size;  // for a disk that fills: beyond the small disk's free bytes
+  ContentFault fault;
+  std::int32_t number;
+};
+
+inline std::vector<ContentCopyCase> ContentCopyCases() {
+  using C = ContentFault;
+  constexpr std::uint64_t kChunk = platform::kCopyChunkBytes;
+  constexpr std::uint64_t kSeveral = 3 * kChunk + 17;
+  return {
+      {"empty", 0, C::kNone, 0},
+      {"one byte", 1, C::kNone, 0},
+      {"one chunk", kChunk, C::kNone, 0},
+      {"one chunk and a byte", kChunk + 1, C::kNone, 0},
+      {"several chunks and a part", kSeveral, C::kNone, 0},
+      {"a read that fails part-way", kSeveral, C::kReadFailsPartWay, 57},
+      {"a write that fails part-way: the disk fills", 2 * kChunk, C::kDiskFillsPartWay, 61},
+      {"a damaged byte in the last chunk", kSeveral, C::kDamagedLastByte, 23},
+  };
+}
+
+namespace contract_detail {
+
+// Bytes that differ from chunk to chunk, so that a chunk written twice or out of place shows.
+inline std::string PatternOf(std::uint64_t size) {
+  std::string bytes(size, '\0');
+  for (std::uint64_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+  return bytes;
+}
+
+// Where the read of a row that fails part-way fails: at the start of its third chunk.
+constexpr std::uint64_t kFailingReadOffset = 2 * platform::kCopyChunkBytes;
+
+// How a file's bytes differ from those expected, short enough to print: "" when they do not.
+inline std::string DifferenceOf(const std::optional<std::string>& actual, const std::string& expected) {
+  if (!actual) return "no file";
+  const auto differ = std::mismatch(actual->begin(), actual->end(), expected.begin(), expected.end());
+  if (differ.first == actual->end() && differ.second == expected.end()) return "";
+  return std::to_string(actual->size()) + " bytes where " + std::to_string(expected.size()) +
+         " were expected, the first difference at " + std::to_string(differ.first - actual->begin());
+}
+
+}  // namespace contract_detail
+
+// Runs every row as a verified copy in both steps, with a meter. A success leaves the source's
+// bytes in the target, counted once each; a failure leaves the target and its folder as they
+// were, and a read that fails has counted what came before it and nothing after. Gives the labels
+// of the rows that this side could not set up.
+inline std::vector<std::string> ExpectContentCopyContract(ContractFileSystem& side) {
+  using namespace contract_detail;
+  std::vector<std::string> notRun;
+  for (const ContentCopyCase& row : ContentCopyCases()) {
+    SCOPED_TRACE(row.label);
+    const bool fills = row.fault == ContentFault::kDiskFillsPartWay;
+    const CopyCase place{row.label,
+                         ContractSource::kPresent,
+                         fills ? ContractFolder::kOnTheSmallDisk : ContractFolder::kPresent,
+                         ContractTarget::kPlain,
+                         0,
+                         FoundBy::kNothing};
+    const std::optional<Scene> scene = Build(side, place);
+    if (!scene) {
+      notRun.push_back(row.label);
+      continue;
+    }
+    const std::string sound = PatternOf(fills ? side.FreeBytesOnTheSmallDisk() + row.size : row.size);
+    std::string source = sound;
+    if (row.fault == ContentFault::kDamagedLastByte) source.back() = static_cast<char>(source.back() ^ 0x20);
+    side.WriteFile(scene->source, source);
+    if (row.fault == ContentFault::kReadFailsPartWay) side.FailReadsFrom(scene->source, kFailingReadOffset);
+    const std::optional<std::string> before = side.Content(scene->target);
+    const std::vector<std::wstring> namesBefore = side.NamesIn(scene->folder);
+
+    platform::ReadMeter meter(sound.size());
+    std::optional<platform::RunError> error;
+    try {
+      const std::unique_ptr<platform::StagedCopy> staged =
+          side.files().StageCopy(scene->source, scene->target, side.FingerprintOf(sound),
+                                 platform::ReadOnlyTarget::kRefused, &meter, platform::NeverStopped());
+      staged->ReplaceTarget();
+      staged->FlushReplacement();
+    } catch (const platform::RunError& caught) {
+      error = caught;
+    }
+    side.LetGo();
+    EXPECT_EQ(error ? error->number : 0, row.number);
+    if (error) {
+      EXPECT_EQ(error->description, ExpectedDescription(error->number, *scene));
+    }
+    if (row.number == 0) {
+      EXPECT_EQ(DifferenceOf(side.Content(scene->target), sound), "");
+      EXPECT_EQ(meter.read(), sound.size()) << "bytes read, as the meter counted them";
+    } else {
+      EXPECT_EQ(DifferenceOf(side.Content(scene->target), before.value_or("")), "") << "the target changed";
+    }
+    EXPECT_EQ(side.NamesIn(scene->folder), namesBefore) << "a temporary file left behind, or the target lost";
+    if (row.fault == ContentFault::kReadFailsPartWay) {
+      EXPECT_EQ(meter.read(), kFailingReadOffset) << "bytes read before the failing read";
+    }
+  }
+  return notRun;
 }
 
 // The first step of every case alone: a failure that staging finds leaves the target and its

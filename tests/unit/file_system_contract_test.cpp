@@ -35,6 +35,7 @@ class FakeContractSide : public testing_support::ContractFileSystem {
       files_.Find(path)->mapped = false;
     }
     held_.clear();
+    files_.failingRead.reset();
   }
 
   std::optional<std::wstring> UnwritableFolder() override {
@@ -50,6 +51,9 @@ class FakeContractSide : public testing_support::ContractFileSystem {
     return folder;
   }
   std::uint64_t FreeBytesOnTheSmallDisk() override { return kSmallDiskBytes; }
+  void FailReadsFrom(const std::wstring& source, std::uint64_t offset) override {
+    files_.failingRead = FakeFileSystem::FailingRead{source, offset, platform::error_number::kDeviceIo};
+  }
 
   std::optional<std::string> Content(const std::wstring& path) override {
     const FakeFileSystem::File* file = files_.Find(path);
@@ -84,6 +88,11 @@ TEST(FakeFileSystemContract, StagesAndFailsBeforeAnyChangeLikeTheRealCopy) {
 TEST(FakeFileSystemContract, RefusesWhatTheReleaseDoesNotVouchForLikeTheRealCopy) {
   FakeContractSide side;
   testing_support::ExpectVerifiedCopyContract(side);
+}
+
+TEST(FakeFileSystemContract, CopiesContentChunkByChunkLikeTheRealCopy) {
+  FakeContractSide side;
+  EXPECT_EQ(testing_support::ExpectContentCopyContract(side), std::vector<std::string>{}) << "cases not run";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -565,10 +566,42 @@ TEST_F(FilesTest, ATemporaryFileKeptFromDeletionForAMomentIsStillDeleted) {
   ExpectOldTargetAlone();
 }
 
+// From this offset of a source on, ReadSourceFromAScratchedDisc's reads fail; none when unarmed.
+std::atomic<std::uint64_t> g_readsFailFrom{UINT64_MAX};
+
+// Where a read of the file starts: the offset that it names, or the file pointer.
+std::uint64_t OffsetOfRead(HANDLE file, const OVERLAPPED* overlapped) {
+  if (overlapped != nullptr) return (static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset;
+  LARGE_INTEGER pointer{};
+  SetFilePointerEx(file, LARGE_INTEGER{}, &pointer, FILE_CURRENT);
+  return static_cast<std::uint64_t>(pointer.QuadPart);
+}
+
+// ReadFile as a drive answers it over a scratched sector with a CRC error (23), which the copy
+// reports as a device error (57): an overlapped read is taken and fails as it completes, a
+// synchronous one fails in the call.
+BOOL WINAPI ReadSourceFromAScratchedDisc(HANDLE file, LPVOID buffer, DWORD length, LPDWORD read,
+                                         LPOVERLAPPED overlapped) {
+  if (OffsetOfRead(file, overlapped) + length <= g_readsFailFrom)
+    return ReadFile(file, buffer, length, read, overlapped);
+  if (overlapped == nullptr) {
+    SetLastError(ERROR_CRC);
+    return FALSE;
+  }
+  constexpr NTSTATUS kCrcError = static_cast<NTSTATUS>(0xC000003F);
+  overlapped->Internal = static_cast<ULONG_PTR>(kCrcError);
+  overlapped->InternalHigh = 0;
+  SetEvent(overlapped->hEvent);
+  SetLastError(ERROR_IO_PENDING);
+  return FALSE;
+}
+
 // The real copy as the contract that FakeFileSystem follows sets it up: each case in a folder of
 // its own, the unwritable folder and the small drive as scripts/win32-tests prepares them.
 class Win32ContractSide : public testing_support::ContractFileSystem {
  public:
+  explicit Win32ContractSide(platform::SourceReads reads = platform::SourceReads::kAsTheDriveSuits)
+      : files_(nullptr, &ReadSourceFromAScratchedDisc, reads) {}
   platform::FileSystem& files() override { return files_; }
 
   std::wstring NewCaseFolder() override {
@@ -583,7 +616,10 @@ class Win32ContractSide : public testing_support::ContractFileSystem {
   }
   void HoldOpen(const std::wstring& path) override { holders_.push_back(OpenSharingNothing(path)); }
   void Map(const std::wstring& path) override { holders_.push_back(MapForReading(path)); }
-  void LetGo() override { holders_.clear(); }
+  void LetGo() override {
+    holders_.clear();
+    g_readsFailFrom = UINT64_MAX;
+  }
 
   std::optional<std::wstring> UnwritableFolder() override {
     const auto host = win32_testing::UnwritableHost();
@@ -600,6 +636,8 @@ class Win32ContractSide : public testing_support::ContractFileSystem {
     EXPECT_TRUE(GetDiskFreeSpaceExW((*win32_testing::SmallDrive() + L"\\").c_str(), &freeBytes, nullptr, nullptr));
     return freeBytes.QuadPart;
   }
+  // Every read of this side's copies goes through the stand-in; only the armed case's fail.
+  void FailReadsFrom(const std::wstring&, std::uint64_t offset) override { g_readsFailFrom = offset; }
 
   std::optional<std::string> Content(const std::wstring& path) override {
     const DWORD attributes = AttributesOf(path);
@@ -639,6 +677,25 @@ TEST(FileSystemContract, Win32FileSystemStagesAndFailsBeforeAnyChangeAsTheFakeDo
 TEST(FileSystemContract, Win32FileSystemRefusesWhatTheReleaseDoesNotVouchFor) {
   Win32ContractSide side;
   testing_support::ExpectVerifiedCopyContract(side);
+}
+
+// Both ways of reading a source: the test folders lie on a fixed disk, which is read synchronously
+// unless the copy is told to read overlapped, as it reads a CD.
+TEST(FileSystemContract, Win32FileSystemCopiesContentChunkByChunkAsTheFakeDoes) {
+  struct Row {
+    const char* label;
+    platform::SourceReads reads;
+  };
+  const Row rows[] = {{"as a fixed disk is read: synchronously", platform::SourceReads::kAsTheDriveSuits},
+                      {"as a CD is read: overlapped", platform::SourceReads::kAlwaysOverlapped}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Win32ContractSide side(row.reads);
+    for (const std::string& label : testing_support::ExpectContentCopyContract(side)) {
+      std::printf("[ NOT RUN  ] %s, %s: this machine cannot set it up (see scripts/win32-tests)\n", row.label,
+                  label.c_str());
+    }
+  }
 }
 
 }  // namespace

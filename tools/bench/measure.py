@@ -6,17 +6,24 @@ and the builds, and calls this under that display and prefix.
 usage: measure.py media DRIVE_C NAME TOTAL_MB
          media whose copied files add up to TOTAL_MB under DRIVE_C/NAME/dll, and English files as
          big under DRIVE_C/english_NAME
-       measure.py run OPTIONS [--runs N] [--peer DEV_EXE PEER_EXE]
-         the runs over the media media1 and media200, then the tables of figures and sizes
+       measure.py run OPTIONS [--runs N] [--peer DEV_EXE PEER_EXE] [--paced-media NAME --rate MB_PER_S]
+         the runs over the media media1 and media200 (and, with the development build, over media
+         whose set is delivered through pipes at a set rate, as a CD delivers it, from drive D:),
+         then the tables of figures and sizes
+       measure.py paced-media DRIVE_C NAME TOTAL_MB
+         such media: NAME/dll with the set's sources as pipes, their bytes beside it in paced_NAME
        measure.py breakdown OPTIONS [--runs N] --media NAME --mb MB
          the runs of the builds with timing marks, then where their time goes, step by step
 OPTIONS: --wine WINE64 --drive-c DIR --main-path 'C:\\...' --exe EXE_NAME
 """
 import argparse
 import os
+import select
 import shutil
 import subprocess
 import sys
+import threading
+import time
 
 import breakdown
 import report
@@ -44,6 +51,73 @@ def make_media(drive_c, name, total_mb):
         write(os.path.join(dll, source), os.urandom(size))
     for _, target in set_810_plan():
         write(os.path.join(drive_c, "english_" + name, target), os.urandom(size))
+
+
+def make_paced_media(drive_c, name, total_mb):
+    """Media as make_media makes them, whose set's sources are pipes; the bytes that each pipe
+    delivers lie in paced_NAME under the source's name."""
+    make_media(drive_c, name, total_mb)
+    dll = os.path.join(drive_c, name, "dll")
+    for source, _ in set_810_plan():
+        content = os.path.join(drive_c, "paced_" + name, source)
+        os.makedirs(os.path.dirname(content), exist_ok=True)
+        os.replace(os.path.join(dll, source), content)
+        os.mkfifo(os.path.join(dll, source))
+
+
+class PacedSource(threading.Thread):
+    """Delivers the set's bytes through the media's pipes, one after the other in the plan's order
+    and never faster than the rate, as a CD drive delivers a disc's files to its one reader. Each
+    pipe is held open for writing from before the installer starts, so that no read of it can find
+    it without a writer (an end of file); the clock starts when the installer first takes bytes
+    from the first pipe, and no piece goes out before its time at the rate from then on."""
+
+    PIECE = 64 * 1024  # what a pipe holds
+
+    def __init__(self, drive_c, media, rate_mb_s):
+        super().__init__(daemon=True)
+        self.pipes = [(os.path.join(drive_c, media, "dll", source), os.path.join(drive_c, "paced_" + media, source))
+                      for source, _ in set_810_plan()]
+        # Read and write: the open does not wait for a reader, and the pipe has a writer at once.
+        self.writers = [os.open(pipe, os.O_RDWR) for pipe, _ in self.pipes]
+        self.bytes_per_s = rate_mb_s * 1024 * 1024
+        self.total = sum(os.path.getsize(content) for _, content in self.pipes)
+        self.delivered_ms = None
+
+    def nominal_ms(self):
+        """How long the set's bytes take at the rate."""
+        return 1000.0 * self.total / self.bytes_per_s
+
+    def run(self):
+        start, sent = None, 0
+        for writer, (_, content_path) in zip(self.writers, self.pipes):
+            with open(content_path, "rb") as content:
+                data = content.read()
+            for offset in range(0, len(data), self.PIECE):
+                if start is not None:
+                    time.sleep(max(0.0, start + sent / self.bytes_per_s - time.monotonic()))
+                piece = memoryview(data)[offset:offset + self.PIECE]
+                while piece:
+                    piece = piece[os.write(writer, piece):]
+                sent += min(self.PIECE, len(data) - offset)
+                if start is None:  # the first piece fills the pipe: the clock starts when it drains
+                    select.select([], [writer], [])
+                    start = time.monotonic()
+            os.close(writer)  # the end of the file, once the installer has read the rest
+        self.delivered_ms = 1000.0 * (time.monotonic() - start)
+
+    def release(self):
+        """Takes what a writer still waits to deliver: the installation ended without it."""
+        deadline = time.monotonic() + 5
+        readers = [os.open(pipe, os.O_RDONLY | os.O_NONBLOCK) for pipe, _ in self.pipes]
+        while self.is_alive() and time.monotonic() < deadline:
+            for reader in readers:
+                try:
+                    os.read(reader, self.PIECE)
+                except BlockingIOError:
+                    pass
+        for reader in readers:
+            os.close(reader)
 
 
 def write(path, data):
@@ -155,9 +229,10 @@ class Wine:
 
 
 class Bench:
-    def __init__(self, wine, exe_name, dev_exe=None, peer_exe=None):
+    def __init__(self, wine, exe_name, dev_exe=None, peer_exe=None, paced=None):
         self.wine, self.exe_name = wine, exe_name
         self.dev_exe, self.peer_exe = dev_exe, peer_exe
+        self.paced = paced  # (media, MB/s) of the paced source, when the development build is there
         self.samples = Samples()
 
     def installed(self, description, *arguments):
@@ -219,10 +294,32 @@ class Bench:
         self.wine.english_host("media200")
         parallel = self.minimal_installation("media200", "minimal_parallel_window")
         self.samples.record("minimal_parallel_install_media200", figure(parallel, "completed"))
-        for name, mode in (("verified_copy", ["--verify"]), ("flushed_copy", ["--flush"]), ("copy", [])):
+        for name, mode in (("verified_copy", ["--verify"]), ("overlapped_copy", ["--overlapped"]),
+                           ("flushed_copy", ["--flush"]), ("copy", []), ("digest", ["--digest"])):
             self.wine.english_host("media200")
             self.samples.record(name + "_media200", self.wine.plain_copy("media200", *mode))
         self.uncounted_start()
+
+    def paced_installation(self):
+        """The development build (no list: a pipe has no size to check against one) installs the
+        set from the paced source on D:, a CD drive to Wine: click to completion window against the
+        time that the source takes to deliver the set's bytes."""
+        media, rate = self.paced
+        self.wine.english_host(media)
+        source = PacedSource(self.wine.drive_c, media, rate)
+        source.start()
+        try:
+            output = self.installed("the installation from the paced source", "D:\\" + self.dev_exe,
+                                    "start", "tick", "install", "finish")
+        finally:
+            source.join(timeout=5)
+            if source.is_alive():
+                source.release()
+        if source.delivered_ms is None:
+            raise Stop("the installation left pipes of the paced source unread")
+        self.samples.record("install_dev_paced", figure(output, "completed"))
+        self.samples.record("delivery_paced", "%.3f" % source.nominal_ms())
+        self.samples.record("delivered_paced", "%.3f" % source.delivered_ms)
 
     def sides(self):
         """Each installer measured: its name in the samples, its file on the media and the driver's
@@ -262,6 +359,8 @@ class Bench:
             print("   run %d" % run, file=sys.stderr)
             for step in in_rotation(run, small) + in_rotation(run, large):
                 step()
+            if self.paced and self.dev_exe:
+                self.paced_installation()
         return self.samples.values
 
 
@@ -273,12 +372,15 @@ ROWS = [
      "controls, font and artwork)", "ms", "install_installer_media1", "minimal_install_media1", "≤ 1.1×"),
     ("installation, 1 MB (CopyFileW, flushed, SHA-256)", "ms", "install_installer_media1", "verified_copy_media1",
      "—"),
-    ("installation, 200 MB (minimal program: the verified copies side by side, then that second window)", "ms",
-     "install_installer_media200", "minimal_parallel_install_media200", "≤ 1.1×"),
+    ("installation, 200 MB (minimal program: the verified copies side by side, each in the installer's overlapped "
+     "pass, then that second window)", "ms", "install_installer_media200", "minimal_parallel_install_media200",
+     "≤ 1.1×"),
     ("installation, 200 MB (minimal program: verified copies one after another, then that second window)", "ms",
      "install_installer_media200", "minimal_install_media200", "—"),
     ("installation, 200 MB (CopyFileW, flushed, SHA-256)", "ms", "install_installer_media200",
      "verified_copy_media200", "—"),
+    ("installation, 200 MB (the installer's overlapped pass alone, one copy after another, flushed)", "ms",
+     "install_installer_media200", "overlapped_copy_media200", "—"),
     ("installation, 200 MB (CopyFileW, flushed, no digest)", "ms", "install_installer_media200",
      "flushed_copy_media200", "—"),
     ("installation, 200 MB (CopyFileW alone)", "ms", "install_installer_media200", "copy_media200", "—"),
@@ -314,6 +416,20 @@ PEER_ROWS = [
 ]
 
 
+# The floor itself against the least any verified copy costs, and the installation from a source
+# that delivers its bytes at a set rate against the time that the source takes.
+YARDSTICK_ROWS = [
+    ("the side-by-side floor of the 200 MB installation against the SHA-256 of its largest file alone", "ms",
+     "minimal_parallel_install_media200", "digest_media200", "—"),
+]
+PACED_ROWS = [
+    ("installation from the paced source, click to finish window visible: development build, one reader", "ms",
+     "install_dev_paced", "delivery_paced", "≤ 1.05×"),
+    ("the paced source's delivery as measured against its nominal time", "ms", "delivered_paced", "delivery_paced",
+     "—"),
+]
+
+
 def load_average():
     """The load average of the last 1, 5 and 15 minutes, as uptime gives it."""
     return subprocess.run(["uptime"], stdout=subprocess.PIPE, text=True).stdout.split("load average: ")[1].strip()
@@ -342,6 +458,14 @@ def print_figures(samples, arguments, runs, load_at_start):
     print()
     print("\n".join(report.table(samples, ROWS)))
     print()
+    print("\n".join(report.table(samples, YARDSTICK_ROWS, "floor", "digest")))
+    print()
+    if "install_dev_paced" in samples:
+        print("From a source that delivers the set's %d MB at %s MB/s, a CD drive to Wine (its one reader):"
+              % (arguments.paced_mb, arguments.rate))
+        print()
+        print("\n".join(report.table(samples, PACED_ROWS, "installation", "nominal delivery")))
+        print()
     print("| size | installer | minimal program | ratio | aim | this run |")
     print("|---|---|---|---|---|---|")
     print(size_row("executable file", installer[0], minimal[0]))
@@ -372,7 +496,8 @@ def print_figures(samples, arguments, runs, load_at_start):
 def run_bench(arguments):
     wine = Wine(arguments.wine, arguments.drive_c, arguments.main_path)
     wine.make_programs_folder()
-    bench = Bench(wine, arguments.exe, *(arguments.peer or []))
+    paced = (arguments.paced_media, arguments.rate) if arguments.paced_media else None
+    bench = Bench(wine, arguments.exe, *(arguments.peer or [None, None]), paced=paced)
     load_at_start = load_average()
     print("== a warm-up and %d runs of each (load average %s)" % (arguments.runs, load_at_start), file=sys.stderr)
     samples = bench.measure(arguments.runs)
@@ -427,10 +552,11 @@ def run_breakdown(arguments):
 def parser():
     top = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     commands = top.add_subparsers(dest="command", required=True)
-    media = commands.add_parser("media")
-    media.add_argument("drive_c")
-    media.add_argument("name")
-    media.add_argument("total_mb", type=int)
+    for name in ("media", "paced-media"):
+        media = commands.add_parser(name)
+        media.add_argument("drive_c")
+        media.add_argument("name")
+        media.add_argument("total_mb", type=int)
     for name in ("run", "breakdown"):
         command = commands.add_parser(name)
         command.add_argument("--wine", required=True)
@@ -439,6 +565,9 @@ def parser():
         command.add_argument("--exe", required=True)
         command.add_argument("--runs", type=int, default=9)
     commands.choices["run"].add_argument("--peer", nargs=2, metavar=("DEV_EXE", "PEER_EXE"))
+    commands.choices["run"].add_argument("--paced-media")
+    commands.choices["run"].add_argument("--paced-mb", type=int, default=0)
+    commands.choices["run"].add_argument("--rate", type=float, default=8)
     commands.choices["breakdown"].add_argument("--media", required=True)
     commands.choices["breakdown"].add_argument("--mb", required=True)
     return top
@@ -449,6 +578,8 @@ def main(argv):
     try:
         if arguments.command == "media":
             make_media(arguments.drive_c, arguments.name, arguments.total_mb)
+        elif arguments.command == "paced-media":
+            make_paced_media(arguments.drive_c, arguments.name, arguments.total_mb)
         elif arguments.command == "run":
             run_bench(arguments)
         else:

@@ -12,9 +12,11 @@
 // finish button), its font (Tahoma 8.25 pt) and its artwork (tools/bench/minimal_completion.rc);
 // its finish button ends the program.
 //
-// Built as minimal_parallel_window (MINIMAL_SIDE_BY_SIDE), it makes the same copies side by side
-// as the installer stages its files: threads of the C run-time (_beginthreadex), one per processor
-// and no more than there are pairs, each taking the next pair; the window thread waits for them.
+// Built as minimal_parallel_window (MINIMAL_SIDE_BY_SIDE), it makes the copies side by side as the
+// installer stages its files, and each in the installer's own pass (bench::CopyFloor::kOverlapped:
+// the next read in flight while the last chunk is written and hashed): threads of the C run-time
+// (_beginthreadex), one per processor and no more than there are pairs, each taking the next pair;
+// the window thread waits for them.
 //
 // Built as minimal_styled_window (MINIMAL_WITH_COMMON_CONTROLS), it carries the installer's manifest
 // and loads version 6 of the common controls as the installer does (app/main.cpp): what the visual
@@ -119,7 +121,7 @@ unsigned __stdcall CopyPairs(void*) {
   for (;;) {
     const LONG pair = InterlockedIncrement(&g_nextPair) - 1;
     if (2 * pair + 1 >= g_copyArguments) return 0;
-    if (!bench::CopyAsFloor(g_copies[2 * pair], g_copies[2 * pair + 1], bench::CopyFloor::kVerified)) {
+    if (!bench::CopyAsFloor(g_copies[2 * pair], g_copies[2 * pair + 1], bench::CopyFloor::kOverlapped)) {
       InterlockedExchange(&g_failed, 1);
     }
   }

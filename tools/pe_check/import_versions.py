@@ -69,7 +69,9 @@ INTRODUCED = {
         "StretchBlt": _2000,
     },
     "kernel32.dll": {
+        "CancelIo": _2000,
         "CloseHandle": _2000,
+        "CreateEventW": _2000,
         "CreateFileW": _2000,
         "CreateMutexW": _2000,
         "CreateSemaphoreW": _2000,
@@ -94,6 +96,7 @@ INTRODUCED = {
         "GetFileSizeEx": _2000,
         "GetFullPathNameW": _2000,
         "GetLastError": _2000,
+        "GetOverlappedResult": _2000,
         "GetSystemInfo": _2000,
         "GetModuleFileNameW": _2000,
         "GetModuleHandleA": _2000,
