@@ -1,9 +1,12 @@
 #include "app/form_window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/bitmaps.h"
+#include "app/colour_scheme_win.h"
 #include "app/error_boundary.h"
+#include "app/label_text.h"
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
 #include "app/twips.h"
@@ -45,6 +48,26 @@ constexpr int kDescentSlack = 1;
 // A label's text as its static control lays it out.
 UINT LabelTextFormat(const ControlRow& row) {
   return DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | ((row.traits & traits::kCentred) ? DT_CENTER : DT_LEFT);
+}
+
+// What a label carries and shows of that text.
+std::wstring LaidOut(const ControlRow& row, const std::wstring& text) {
+  return LaidOutText(text, (row.traits & traits::kGapEndsLine) != 0);
+}
+
+bool DrawsItsText(const ControlRow& row) {
+  return row.kind == ControlKind::kLabel && row.font != FontRole::kCopyrightSign;
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
+  return text;
+}
+
+std::optional<Colour> DesignedColour(const ControlRow& row) {
+  if (row.textColour == kButtonTextColour) return std::nullopt;
+  return row.textColour;
 }
 
 }  // namespace
@@ -110,15 +133,22 @@ SIZE FormWindow::OuterSizeFor(const FormLayout& layout, int dpi) {
 }
 
 void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {
-  for (const ControlRow& row : rows) controls_.push_back({row, PixelsOf(row, rows), nullptr});
+  for (const ControlRow& row : rows) {
+    // A label carries the text it shows, with its lines' breaks as they are laid out.
+    ControlRow laidOut = row;
+    laidOut.text = LaidOut(row, row.text);
+    controls_.push_back({laidOut, PixelsOf(row, rows), nullptr});
+  }
   FitLabelsToTheirTexts();
   bitmaps_.resize(controls_.size());
   for (std::size_t index = 0; index < controls_.size(); ++index) LoadArtwork(index);
+  ApplyColourScheme();
   platform::TimingMark("artwork loaded");
   // In table order: each new child goes below those already there, so earlier rows lie above.
   for (std::size_t index = 0; index < controls_.size(); ++index) {
     Control& control = controls_[index];
     control.handle = CreateControl(control);
+    if (DrawsItsText(control.row)) DrawTextYourself(control.handle);
     const HFONT font = FontFor(control.row.font);
     if (font != nullptr) SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
@@ -249,6 +279,7 @@ void FormWindow::LoadArtwork(std::size_t index) {
   }
   // Stretched once: the image draws it, and the labels over it fill themselves from the same pixels.
   bitmaps_[index] = StretchedCopy(loaded.get(), WidthOf(control.pixels), HeightOf(control.pixels));
+  artwork_ = LuminancesOfBitmap(loaded.get());
   imageBrush_ = platform::Brush(CreatePatternBrush(bitmaps_[index].get()));
 }
 
@@ -332,7 +363,7 @@ void FormWindow::SetVisible(int controlId, bool visible) {
 
 void FormWindow::SetText(int controlId, const std::wstring& text) {
   const Control& control = Get(controlId);
-  SetWindowTextW(control.handle, text.c_str());
+  SetWindowTextW(control.handle, LaidOut(control.row, text).c_str());
   // A transparent label does not wipe its old text: the form repaints what lies beneath it first.
   RedrawWindow(handle(), &control.pixels, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -398,6 +429,12 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    // The user chose other colours or turned high contrast on or off while the window is open.
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      ApplyColourScheme();
+      RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+      break;
     case WM_CLOSE:
       events_.OnCloseRequest();
       return 0;
@@ -433,21 +470,62 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(handle(), message, wParam, lParam);
 }
 
+void FormWindow::ApplyColourScheme() {
+  scheme_ = ReadColourScheme();
+  artworkShown_ = ShowsArtworkBehindTexts(scheme_, artwork_);
+}
+
 HBRUSH FormWindow::LabelBackground(HDC dc, const Control& label) const {
-  const COLORREF colour = label.row.textColour;
-  SetTextColor(dc, colour == kButtonTextColour ? GetSysColor(COLOR_BTNTEXT) : colour);
+  const Control* image = ImageBeneath(label);
+  const bool overArtwork = image != nullptr && artworkShown_;
+  SetTextColor(dc, TextColour(scheme_, DesignedColour(label.row), overArtwork));
   if (label.row.traits & traits::kOpaque) {
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return GetSysColorBrush(COLOR_BTNFACE);
   }
   SetBkMode(dc, TRANSPARENT);
-  if (const Control* image = ImageBeneath(label)) {
+  if (overArtwork) {
     // The label fills itself with the part of the image beneath it, aligned to the image's corner: it shows no
     // grey box, does not depend on the order in which siblings paint, and a new text replaces the old one.
     SetBrushOrgEx(dc, image->pixels.left - label.pixels.left, image->pixels.top - label.pixels.top, nullptr);
     return imageBrush_.get();
   }
+  // Where the scheme leaves the image out, the image draws the button face, and so does the label.
+  if (image != nullptr) return GetSysColorBrush(COLOR_BTNFACE);
   return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+}
+
+// Wine's static control draws a wrapped line wider than DrawText measures it and clips its end, so a
+// label draws its text itself, with the call that measured it: what is drawn is what was laid out.
+void FormWindow::DrawTextYourself(HWND label) {
+  const LONG_PTR staticProcedure =
+      SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormWindow::LabelProcedure));
+  SetWindowLongPtrW(label, GWLP_USERDATA, staticProcedure);
+}
+
+LRESULT CALLBACK FormWindow::LabelProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto staticProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(label, GWLP_USERDATA));
+  auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(GetParent(label), GWLP_USERDATA));
+  if (message != WM_PAINT || self == nullptr) return CallWindowProcW(staticProcedure, label, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(label, &paint);
+  app::RunGuarded(self->services_, [&] { self->PaintLabel(label, dc); });
+  EndPaint(label, &paint);
+  return 0;
+}
+
+void FormWindow::PaintLabel(HWND label, HDC dc) const {
+  const Control* control = Find(label);
+  if (control == nullptr) return;
+  RECT area;
+  GetClientRect(label, &area);
+  // As the static control does: the form chooses the colours and the background.
+  const auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+  if (brush != nullptr) FillRect(dc, &area, brush);
+  const platform::Selection font(dc, FontFor(control->row.font));
+  const std::wstring text = WindowText(label);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, LabelTextFormat(control->row));
 }
 
 void FormWindow::Draw(const DRAWITEMSTRUCT& item) const {
@@ -477,6 +555,10 @@ void FormWindow::DrawPicture(const Control& control, const DRAWITEMSTRUCT& item)
 }
 
 void FormWindow::DrawImage(const Control& control, const DRAWITEMSTRUCT& item) const {
+  if (!artworkShown_) {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
   const HBITMAP bitmap = bitmaps_[static_cast<std::size_t>(&control - controls_.data())].get();
   if (bitmap == nullptr) return;
   DrawBitmap(item.hDC, bitmap, WidthOf(item.rcItem), HeightOf(item.rcItem));

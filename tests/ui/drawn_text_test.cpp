@@ -4,13 +4,17 @@
 // another process, so each text is measured here with a font made exactly as the installer makes
 // it; in the same prefix the mapper realises it alike.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/handles_win.h"
 #include "tests/support/narrow.h"
+#include "tests/ui/colour_scheme_setting.h"
 #include "tests/ui/installer_test.h"
 #include "tests/ui/screen_dpi.h"
 
@@ -233,6 +237,253 @@ bool TahomaPresent() {
   return found;
 }
 
+// A rectangle of the window's client area as the screen shows it, the window on top and painted anew.
+Pixels ShownPixels(HWND window, const RECT& client) {
+  POINT corner{client.left, client.top};
+  ClientToScreen(window, &corner);
+  const platform::ScreenDc screen;
+  return Capture(screen.get(), corner.x, corner.y, client.right - client.left, client.bottom - client.top);
+}
+
+void BringToTopAndPaint(HWND window) {
+  SetForegroundWindow(window);
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // Painted when a second look finds the same pixels.
+  const SIZE size = ClientSize(window);
+  const RECT all{0, 0, size.cx, size.cy};
+  Pixels before = ShownPixels(window, all);
+  WaitFor([&] {
+    Pixels now = ShownPixels(window, all);
+    const bool same = now == before;
+    before = std::move(now);
+    return same;
+  });
+}
+
+// WCAG 2.1's relative luminance of a pixel of a 32-bit DIB.
+double Luminance(std::uint32_t pixel) {
+  const auto linear = [](std::uint32_t value) {
+    const double channel = (value & 0xFF) / 255.0;
+    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) + 0.0722 * linear(pixel);
+}
+
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// A text's pixels told apart from what lies beneath it, from the pixels alone: the background is what
+// most of them show, the ink the pixel that stands out from it most, and a pixel is ink where it lies
+// at least half way from the background to the ink.
+struct InkMap {
+  int width = 0;
+  int height = 0;
+  double ink = 0;
+  double background = 0;
+  std::vector<bool> isInk;
+};
+
+InkMap InkOf(const Pixels& pixels, int width, int height) {
+  InkMap map{width, height, 0, 0, std::vector<bool>(pixels.size())};
+  std::vector<double> luminances;
+  for (const std::uint32_t pixel : pixels) luminances.push_back(Luminance(pixel));
+  if (luminances.empty()) return map;
+  std::vector<double> sorted = luminances;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  map.background = sorted[sorted.size() / 2];
+  map.ink = map.background;
+  for (const double luminance : luminances) {
+    if (Contrast(luminance, map.background) > Contrast(map.ink, map.background)) map.ink = luminance;
+  }
+  const double halfWay = std::abs(map.ink - map.background) / 2;
+  for (std::size_t i = 0; i < luminances.size(); ++i) {
+    map.isInk[i] = halfWay > 0 && std::abs(luminances[i] - map.background) >= halfWay;
+  }
+  return map;
+}
+
+// The least contrast between a text's ink and the pixels around it (those at least two pixels from
+// any ink), and whether those vary as artwork does.
+struct Standing {
+  double contrast;
+  bool overArtwork;
+};
+
+Standing StandingOf(const Pixels& pixels, int width, int height) {
+  const InkMap map = InkOf(pixels, width, height);
+  constexpr int kApart = 2;
+  double least = 21;
+  double darkest = 1;
+  double lightest = 0;
+  bool anyInk = false;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      bool nearInk = false;
+      for (int dy = -kApart; dy <= kApart && !nearInk; ++dy) {
+        for (int dx = -kApart; dx <= kApart && !nearInk; ++dx) {
+          const int nx = x + dx;
+          const int ny = y + dy;
+          nearInk = nx >= 0 && ny >= 0 && nx < width && ny < height && map.isInk[ny * width + nx];
+        }
+      }
+      anyInk = anyInk || map.isInk[y * width + x];
+      if (nearInk) continue;
+      const double luminance = Luminance(pixels[y * width + x]);
+      least = std::min(least, Contrast(map.ink, luminance));
+      darkest = std::min(darkest, luminance);
+      lightest = std::max(lightest, luminance);
+    }
+  }
+  if (!anyInk) return {1, false};
+  // The button face is one colour; artwork is not.
+  return {least, lightest - darkest > 0.01};
+}
+
+// Every visible text stands out from what lies beneath it: 4.5 : 1 over the scheme's own colours,
+// 3 : 1 over artwork (WCAG 2.1), measured from the pixels the screen shows.
+void ExpectTextsStandOut(HWND window, int dpi, const char* scheme) {
+  ASSERT_NO_FATAL_FAILURE(BringToTopAndPaint(window));
+  const std::vector<DrawnText> texts = VisibleTexts(window, dpi);
+  ASSERT_FALSE(texts.empty());
+  for (const DrawnText& drawn : texts) {
+    SCOPED_TRACE(Narrow(drawn.name));
+    RECT around = drawn.ink;
+    InflateRect(&around, 3, 3);
+    IntersectRect(&around, &around, &drawn.control);
+    if (drawn.kind == TextKind::kPushButton) {
+      RECT room = TextRoom(drawn, dpi);
+      IntersectRect(&around, &around, &room);
+    }
+    const int width = around.right - around.left;
+    const int height = around.bottom - around.top;
+    const Standing standing = StandingOf(ShownPixels(window, around), width, height);
+    const double least = standing.overArtwork ? 3.0 : 4.5;
+    std::printf("contrast %s %d DPI \"%s\": %.2f : 1 over %s\n", scheme, dpi, Narrow(drawn.name).c_str(),
+                standing.contrast, standing.overArtwork ? "artwork" : "the scheme's colour");
+    EXPECT_GE(standing.contrast, least) << "the text does not stand out from what lies beneath it";
+  }
+}
+
+// The text drawn alike, black on white, at the control's width but with room all round: what the
+// control would show without a clip.
+Pixels DrawnUnclipped(const DrawnText& drawn, int dpi, const std::wstring& text, int margin, int* width, int* height) {
+  const RECT room = TextRoom(drawn, dpi);
+  *width = room.right - room.left + 2 * margin;
+  *height = room.bottom - room.top + 2 * margin;
+  const platform::ScreenDc screen;
+  const platform::MemoryDc memory(CreateCompatibleDC(screen.get()));
+  const platform::Bitmap bitmap(CreateCompatibleBitmap(screen.get(), *width, *height));
+  const platform::Selection selectBitmap(memory.get(), bitmap.get());
+  RECT all{0, 0, *width, *height};
+  FillRect(memory.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const platform::Font font = MakeFont(dpi, drawn.bold ? FW_BOLD : FW_NORMAL);
+  const platform::Selection selectFont(memory.get(), font.get());
+  SetBkMode(memory.get(), TRANSPARENT);
+  SetTextColor(memory.get(), RGB(0, 0, 0));
+  RECT area{margin, margin, margin + room.right - room.left, margin + room.bottom - room.top};
+  UINT format = drawn.format | DT_NOCLIP;
+  if (drawn.kind != TextKind::kLabel) format |= DT_HIDEPREFIX | DT_VCENTER;
+  DrawTextW(memory.get(), text.c_str(), -1, &area, format);
+  return Capture(memory.get(), 0, 0, *width, *height);
+}
+
+// Per pixel row with ink, from the first such row down: where its ink starts and ends.
+struct InkRow {
+  int first;
+  int last;
+};
+
+std::vector<InkRow> InkRows(const InkMap& map) {
+  std::vector<InkRow> rows;
+  for (int y = 0; y < map.height; ++y) {
+    InkRow row{map.width, -1};
+    for (int x = 0; x < map.width; ++x) {
+      if (!map.isInk[y * map.width + x]) continue;
+      row.first = std::min(row.first, x);
+      row.last = std::max(row.last, x);
+    }
+    if (row.last >= 0 || !rows.empty()) rows.push_back(row);
+  }
+  while (!rows.empty() && rows.back().last < 0) rows.pop_back();
+  return rows;
+}
+
+// What the screen shows of each text holds the whole text as the same font draws it without a clip:
+// row for row, its ink spans as wide, and as many rows of ink.
+void ExpectDrawnWhole(HWND window, int dpi) {
+  ASSERT_NO_FATAL_FAILURE(BringToTopAndPaint(window));
+  const std::vector<DrawnText> texts = VisibleTexts(window, dpi);
+  ASSERT_FALSE(texts.empty());
+  for (const DrawnText& drawn : texts) {
+    SCOPED_TRACE(Narrow(drawn.name) + " in " + Describe(drawn.control));
+    const RECT room = TextRoom(drawn, dpi);
+    const InkMap shown = InkOf(ShownPixels(window, room), room.right - room.left, room.bottom - room.top);
+    int width = 0;
+    int height = 0;
+    const InkMap whole =
+        InkOf(DrawnUnclipped(drawn, dpi, drawn.text, 3 * FontPixels(dpi), &width, &height), width, height);
+    const std::vector<InkRow> shownRows = InkRows(shown);
+    const std::vector<InkRow> wholeRows = InkRows(whole);
+    EXPECT_EQ(shownRows.size(), wholeRows.size()) << "rows of ink lost or added";
+    for (std::size_t y = 0; y < std::min(shownRows.size(), wholeRows.size()); ++y) {
+      const int shownSpan = shownRows[y].last - shownRows[y].first;
+      const int wholeSpan = wholeRows[y].last - wholeRows[y].first;
+      EXPECT_EQ(shownSpan, wholeSpan) << "ink row " << y << " spans " << shownSpan << " pixels on the screen and "
+                                      << wholeSpan << " drawn without a clip";
+    }
+  }
+}
+
+// The lines of a text's rendering that changed between two of its first parts, by their line number.
+std::vector<int> ChangedLines(const DrawnText& drawn, int dpi, std::size_t shorter, std::size_t longer) {
+  int width = 0;
+  int height = 0;
+  const Pixels before = DrawnUnclipped(drawn, dpi, drawn.text.substr(0, shorter), 0, &width, &height);
+  const Pixels after = DrawnUnclipped(drawn, dpi, drawn.text.substr(0, longer), 0, &width, &height);
+  const platform::ScreenDc screen;
+  const platform::Font font = MakeFont(dpi, drawn.bold ? FW_BOLD : FW_NORMAL);
+  const platform::Selection selection(screen.get(), font.get());
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(screen.get(), &metrics);
+  std::vector<int> lines;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (before[y * width + x] == after[y * width + x]) continue;
+      const int line = y / metrics.tmHeight;
+      if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+      break;
+    }
+  }
+  return lines;
+}
+
+int LastLineOf(const DrawnText& drawn, int dpi, std::size_t length) {
+  const std::vector<int> lines = ChangedLines(drawn, dpi, 0, length);
+  return lines.empty() ? -1 : *std::max_element(lines.begin(), lines.end());
+}
+
+// What belongs together stays on one line: telephone numbers, web addresses and version numbers. And
+// a gap of spaces ends its line, so that it never shows inside one.
+void ExpectLinesKeepWhatBelongsTogether(HWND window, int dpi) {
+  const std::wregex together(LR"(\+\d+(?:[ \u00A0]\d+)+|[\w-]+(?:\.[\w-]+)+/\w+|\d+(?:\.\d+)+)");
+  const std::wregex gap(LR"( {2,}(?=\S))");
+  for (const DrawnText& drawn : VisibleTexts(window, dpi)) {
+    if (drawn.kind != TextKind::kLabel) continue;
+    for (std::wsregex_iterator item(drawn.text.begin(), drawn.text.end(), together), end; item != end; ++item) {
+      const auto start = static_cast<std::size_t>(item->position());
+      const auto length = static_cast<std::size_t>(item->length());
+      SCOPED_TRACE(Narrow(drawn.name) + ": " + Narrow(item->str()));
+      EXPECT_EQ(ChangedLines(drawn, dpi, start, start + length).size(), 1u) << "split across lines";
+    }
+    for (std::wsregex_iterator item(drawn.text.begin(), drawn.text.end(), gap), end; item != end; ++item) {
+      const auto start = static_cast<std::size_t>(item->position());
+      const std::size_t next = start + static_cast<std::size_t>(item->length());
+      SCOPED_TRACE(Narrow(drawn.name) + ": the gap before " + Narrow(drawn.text.substr(next, 8)));
+      EXPECT_GT(LastLineOf(drawn, dpi, next + 1), LastLineOf(drawn, dpi, start)) << "the gap shows inside a line";
+    }
+  }
+}
+
 // Each test runs at the screen DPI of its row; Windows keeps the session's, so there only its row runs.
 class DrawnTextTest : public InstallerTest, public ::testing::WithParamInterface<DpiCase> {
  protected:
@@ -294,9 +545,72 @@ TEST_P(DrawnTextTest, HeadingIsBold) {
   }
 }
 
+TEST_P(DrawnTextTest, WelcomeWindowTextsAreDrawnWhole) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ExpectDrawnWhole(welcome_.window, dpi());
+}
+
+TEST_P(DrawnTextTest, CompletionWindowTextsAreDrawnWhole) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_NO_FATAL_FAILURE(Agree());
+  Click(welcome_.install);
+  const HWND completion = WaitForCompletionWindow();
+  ASSERT_NE(completion, nullptr);
+  ExpectDrawnWhole(completion, dpi());
+}
+
+TEST_P(DrawnTextTest, LinesKeepWhatBelongsTogether) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ExpectLinesKeepWhatBelongsTogether(welcome_.window, dpi());
+  ASSERT_NO_FATAL_FAILURE(Agree());
+  Click(welcome_.install);
+  const HWND completion = WaitForCompletionWindow();
+  ASSERT_NE(completion, nullptr);
+  ExpectLinesKeepWhatBelongsTogether(completion, dpi());
+}
+
 INSTANTIATE_TEST_SUITE_P(AtEachDpi, DrawnTextTest, ::testing::ValuesIn(kDpiCases),
                          [](const ::testing::TestParamInfo<DpiCase>& row) {
                            return "Dpi" + std::to_string(row.param.dpi);
+                         });
+
+struct SchemeCase {
+  const SchemeColours* colours;
+  int dpi;
+};
+const SchemeCase kSchemeCases[] = {
+    {&kStandardColours, 96},   {&kStandardColours, 144},   {&kHighContrastBlack, 96}, {&kHighContrastBlack, 144},
+    {&kHighContrastWhite, 96}, {&kHighContrastWhite, 144}, {&kDarkClassic, 96},       {&kDarkClassic, 144},
+};
+
+// Each test in the colours of its row's scheme, at its DPI (under Wine; Windows keeps both for the session).
+class ReadableTextTest : public InstallerTest, public ::testing::WithParamInterface<SchemeCase> {
+ protected:
+  void SetUp() override {
+    if (!RunsUnderWine()) GTEST_SKIP() << "Windows keeps the session's colours and DPI";
+    dpi_.emplace(GetParam().dpi);
+    scheme_.emplace(*GetParam().colours);
+    InstallerTest::SetUp();
+  }
+
+  std::optional<ScreenDpiSetting> dpi_;
+  std::optional<ColourSchemeSetting> scheme_;
+};
+
+TEST_P(ReadableTextTest, EveryTextStandsOutFromWhatLiesBeneathIt) {
+  const char* scheme = GetParam().colours->name;
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_NO_FATAL_FAILURE(Agree());
+  ExpectTextsStandOut(welcome_.window, GetParam().dpi, scheme);
+  Click(welcome_.install);
+  const HWND completion = WaitForCompletionWindow();
+  ASSERT_NE(completion, nullptr);
+  ExpectTextsStandOut(completion, GetParam().dpi, scheme);
+}
+
+INSTANTIATE_TEST_SUITE_P(InEachScheme, ReadableTextTest, ::testing::ValuesIn(kSchemeCases),
+                         [](const ::testing::TestParamInfo<SchemeCase>& row) {
+                           return std::string(row.param.colours->name) + "Dpi" + std::to_string(row.param.dpi);
                          });
 
 }  // namespace

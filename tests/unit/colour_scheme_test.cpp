@@ -33,7 +33,9 @@ constexpr Colour kDarkText = MakeColour(224, 224, 224);
 app::Pixels Watermark() {
   std::ifstream in(std::string(ARTWORK_DIR) + "/watermark_24.bmp", std::ios::binary);
   const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto u32 = [&](std::size_t at) { return d.at(at) | d.at(at + 1) << 8 | d.at(at + 2) << 16 | d.at(at + 3) << 24; };
+  const auto u32 = [&](std::size_t at) {
+    return d.at(at) | d.at(at + 1) << 8 | d.at(at + 2) << 16 | d.at(at + 3) << 24;
+  };
   const int width = static_cast<int>(u32(18));
   const int height = static_cast<int>(u32(22));
   const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
@@ -74,10 +76,10 @@ TEST(ColourScheme, LuminancesOfAPictureAreItsDarkestAndLightestPixels) {
 struct SchemeCase {
   const char* name;
   ColourScheme scheme;
-  bool artwork;              // the watermark lies behind the texts over it
-  Colour schemeText;         // a text in the scheme's colour
-  Colour greenOverArtwork;   // the result caption, designed green, where it lies over the watermark
-  Colour blackOverArtwork;   // the web text, designed black, there
+  bool artwork;             // the watermark lies behind the texts over it
+  Colour schemeText;        // a text in the scheme's colour
+  Colour greenOverArtwork;  // the result caption, designed green, where it lies over the watermark
+  Colour blackOverArtwork;  // the web text, designed black, there
 };
 
 // The colours of Windows' High Contrast Black and White, and of a dark classic scheme.
