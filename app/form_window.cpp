@@ -6,6 +6,7 @@
 #include "app/bitmaps.h"
 #include "app/colour_scheme_win.h"
 #include "app/error_boundary.h"
+#include "app/label_lines_win.h"
 #include "app/label_text.h"
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
@@ -45,10 +46,7 @@ bool ShareColumn(const RECT& a, const RECT& b) { return a.left < b.right && b.le
 // The descent of a label's last line may reach one pixel row below the label without losing ink.
 constexpr int kDescentSlack = 1;
 
-// A label's text as its static control lays it out.
-UINT LabelTextFormat(const ControlRow& row) {
-  return DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | ((row.traits & traits::kCentred) ? DT_CENTER : DT_LEFT);
-}
+bool IsCentred(const ControlRow& row) { return (row.traits & traits::kCentred) != 0; }
 
 // What a label carries and shows of that text.
 std::wstring LaidOut(const ControlRow& row, const std::wstring& text) {
@@ -182,10 +180,8 @@ int FormWindow::TextHeight(const Control& control) const {
   if (row.kind != ControlKind::kLabel || row.font == FontRole::kCopyrightSign || row.text.empty()) return 0;
   const platform::ScreenDc screen;
   const platform::Selection font(screen.get(), FontFor(row.font));
-  RECT measured = {0, 0, WidthOf(control.pixels), 0};
-  DrawTextW(screen.get(), row.text.c_str(), static_cast<int>(row.text.size()), &measured,
-            LabelTextFormat(row) | DT_CALCRECT);
-  return HeightOf(measured);
+  const auto lines = static_cast<int>(LabelLines(screen.get(), row.text, WidthOf(control.pixels)).size());
+  return lines * LineHeight(screen.get());
 }
 
 // The table's places hold wherever their texts fit. Where a label is too short for its text in the
@@ -375,13 +371,12 @@ void FormWindow::CentreTextUnder(int labelId, std::size_t first, std::size_t cou
   const std::wstring& text = label->row.text;
   const platform::ScreenDc screen;
   const platform::Selection font(screen.get(), FontFor(label->row.font));
-  const auto widthOf = [&](std::size_t from, std::size_t length) {
-    SIZE size{};
-    GetTextExtentPoint32W(screen.get(), text.c_str() + from, static_cast<int>(length), &size);
-    return static_cast<int>(size.cx);
-  };
-  const int textLeft = label->pixels.left + (WidthOf(label->pixels) - widthOf(0, text.size())) / 2;
-  const int rangeCentre = textLeft + widthOf(0, first) + widthOf(first, count) / 2;
+  // As the label draws it: where the range starts and where the text after it starts, from the right.
+  const int width = DrawnWidth(screen.get(), text);
+  const int rangeLeft = DrawnWidth(screen.get(), text.substr(0, first));
+  const int rangeRight = width - DrawnWidth(screen.get(), text.substr(first + count));
+  const int textLeft = label->pixels.left + (WidthOf(label->pixels) - width) / 2;
+  const int rangeCentre = textLeft + (rangeLeft + rangeRight) / 2;
   OffsetRect(&label->pixels, (anchor.left + anchor.right) / 2 - rangeCentre, 0);
   SetWindowPos(label->handle, nullptr, label->pixels.left, label->pixels.top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -495,8 +490,8 @@ HBRUSH FormWindow::LabelBackground(HDC dc, const Control& label) const {
   return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }
 
-// Wine's static control draws a wrapped line wider than DrawText measures it and clips its end, so a
-// label draws its text itself, with the call that measured it: what is drawn is what was laid out.
+// Where a face draws a line wider than it measures (Wine's Tahoma at 11 pixels), a static control
+// would clip its end; a label draws its lines itself, laid out by the width they are drawn.
 void FormWindow::DrawTextYourself(HWND label) {
   const LONG_PTR staticProcedure =
       SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormWindow::LabelProcedure));
@@ -524,8 +519,7 @@ void FormWindow::PaintLabel(HWND label, HDC dc) const {
       SendMessageW(handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
   if (brush != nullptr) FillRect(dc, &area, brush);
   const platform::Selection font(dc, FontFor(control->row.font));
-  const std::wstring text = WindowText(label);
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, LabelTextFormat(control->row));
+  DrawLabelLines(dc, WindowText(label), area, IsCentred(control->row));
 }
 
 void FormWindow::Draw(const DRAWITEMSTRUCT& item) const {

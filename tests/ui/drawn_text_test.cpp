@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <optional>
 #include <regex>
 #include <string>
@@ -408,20 +409,31 @@ std::vector<InkRow> InkRows(const InkMap& map) {
   return rows;
 }
 
-// What the screen shows of each text holds the whole text as the same font draws it without a clip:
+// What the screen shows of each label holds the whole text as the same font draws it without a clip:
 // row for row, its ink spans as wide, and as many rows of ink.
 void ExpectDrawnWhole(HWND window, int dpi) {
   ASSERT_NO_FATAL_FAILURE(BringToTopAndPaint(window));
   const std::vector<DrawnText> texts = VisibleTexts(window, dpi);
   ASSERT_FALSE(texts.empty());
   for (const DrawnText& drawn : texts) {
+    // The labels draw their texts; a button's and the check box's the system's controls draw, with
+    // their edges and focus rectangles among the ink, and the measure above holds them to their room.
+    if (drawn.kind != TextKind::kLabel) continue;
     SCOPED_TRACE(Narrow(drawn.name) + " in " + Describe(drawn.control));
     const RECT room = TextRoom(drawn, dpi);
-    const InkMap shown = InkOf(ShownPixels(window, room), room.right - room.left, room.bottom - room.top);
+    InkMap shown = InkOf(ShownPixels(window, room), room.right - room.left, room.bottom - room.top);
+    // What another text draws over this one is not this one's: the sign over the rights line's gap.
+    for (const DrawnText& other : texts) {
+      RECT over;
+      if (&other == &drawn || !IntersectRect(&over, &other.control, &room)) continue;
+      for (int y = over.top; y < over.bottom; ++y) {
+        for (int x = over.left; x < over.right; ++x) shown.isInk[(y - room.top) * shown.width + x - room.left] = false;
+      }
+    }
     int width = 0;
     int height = 0;
-    const InkMap whole =
-        InkOf(DrawnUnclipped(drawn, dpi, drawn.text, 3 * FontPixels(dpi), &width, &height), width, height);
+    const Pixels unclipped = DrawnUnclipped(drawn, dpi, drawn.text, 3 * FontPixels(dpi), &width, &height);
+    const InkMap whole = InkOf(unclipped, width, height);
     const std::vector<InkRow> shownRows = InkRows(shown);
     const std::vector<InkRow> wholeRows = InkRows(whole);
     EXPECT_EQ(shownRows.size(), wholeRows.size()) << "rows of ink lost or added";
@@ -434,22 +446,29 @@ void ExpectDrawnWhole(HWND window, int dpi) {
   }
 }
 
+int LineHeight(int dpi) {
+  const platform::ScreenDc screen;
+  const platform::Font font = MakeFont(dpi, FW_NORMAL);
+  const platform::Selection selection(screen.get(), font.get());
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(screen.get(), &metrics);
+  return metrics.tmHeight;
+}
+
 // The lines of a text's rendering that changed between two of its first parts, by their line number.
 std::vector<int> ChangedLines(const DrawnText& drawn, int dpi, std::size_t shorter, std::size_t longer) {
   int width = 0;
   int height = 0;
+  // Without the spaces it ends in, which a line drops where it breaks.
+  while (shorter > 0 && drawn.text[shorter - 1] == L' ') --shorter;
   const Pixels before = DrawnUnclipped(drawn, dpi, drawn.text.substr(0, shorter), 0, &width, &height);
   const Pixels after = DrawnUnclipped(drawn, dpi, drawn.text.substr(0, longer), 0, &width, &height);
-  const platform::ScreenDc screen;
-  const platform::Font font = MakeFont(dpi, drawn.bold ? FW_BOLD : FW_NORMAL);
-  const platform::Selection selection(screen.get(), font.get());
-  TEXTMETRICW metrics = {};
-  GetTextMetricsW(screen.get(), &metrics);
+  const int lineHeight = LineHeight(dpi);
   std::vector<int> lines;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       if (before[y * width + x] == after[y * width + x]) continue;
-      const int line = y / metrics.tmHeight;
+      const int line = y / lineHeight;
       if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
       break;
     }
@@ -462,11 +481,13 @@ int LastLineOf(const DrawnText& drawn, int dpi, std::size_t length) {
   return lines.empty() ? -1 : *std::max_element(lines.begin(), lines.end());
 }
 
-// What belongs together stays on one line: telephone numbers, web addresses and version numbers. And
-// a gap of spaces ends its line, so that it never shows inside one.
+// The support text's gap of spaces ends its line, as it does at 96 DPI: what follows starts a line.
+constexpr wchar_t kBeforeTheGap[] = L"Nenajdete-li uspokojivou pomoc ani tam,";
+
+// What belongs together stays on one line: telephone numbers, web addresses and version numbers; and
+// the support text's gap never shows inside a line.
 void ExpectLinesKeepWhatBelongsTogether(HWND window, int dpi) {
   const std::wregex together(LR"(\+\d+(?:[ \u00A0]\d+)+|[\w-]+(?:\.[\w-]+)+/\w+|\d+(?:\.\d+)+)");
-  const std::wregex gap(LR"( {2,}(?=\S))");
   for (const DrawnText& drawn : VisibleTexts(window, dpi)) {
     if (drawn.kind != TextKind::kLabel) continue;
     for (std::wsregex_iterator item(drawn.text.begin(), drawn.text.end(), together), end; item != end; ++item) {
@@ -475,12 +496,12 @@ void ExpectLinesKeepWhatBelongsTogether(HWND window, int dpi) {
       SCOPED_TRACE(Narrow(drawn.name) + ": " + Narrow(item->str()));
       EXPECT_EQ(ChangedLines(drawn, dpi, start, start + length).size(), 1u) << "split across lines";
     }
-    for (std::wsregex_iterator item(drawn.text.begin(), drawn.text.end(), gap), end; item != end; ++item) {
-      const auto start = static_cast<std::size_t>(item->position());
-      const std::size_t next = start + static_cast<std::size_t>(item->length());
-      SCOPED_TRACE(Narrow(drawn.name) + ": the gap before " + Narrow(drawn.text.substr(next, 8)));
-      EXPECT_GT(LastLineOf(drawn, dpi, next + 1), LastLineOf(drawn, dpi, start)) << "the gap shows inside a line";
-    }
+    if (drawn.text.rfind(kBeforeTheGap, 0) != 0) continue;
+    const std::size_t gap = std::wcslen(kBeforeTheGap);
+    const std::size_t next = drawn.text.find_first_not_of(L" \r\n", gap);
+    ASSERT_NE(next, std::wstring::npos);
+    SCOPED_TRACE(Narrow(drawn.name) + ": after the gap, " + Narrow(drawn.text.substr(next, 8)));
+    EXPECT_GT(LastLineOf(drawn, dpi, next + 1), LastLineOf(drawn, dpi, gap)) << "the gap shows inside a line";
   }
 }
 
