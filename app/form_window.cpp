@@ -180,7 +180,8 @@ int FormWindow::TextHeight(const Control& control) const {
   if (row.kind != ControlKind::kLabel || row.font == FontRole::kCopyrightSign || row.text.empty()) return 0;
   const platform::ScreenDc screen;
   const platform::Selection font(screen.get(), FontFor(row.font));
-  const auto lines = static_cast<int>(LabelLines(screen.get(), row.text, WidthOf(control.pixels)).size());
+  const auto lines =
+      static_cast<int>(LabelLines(screen.get(), row.text, WidthOf(control.pixels), IsCentred(row)).size());
   return lines * LineHeight(screen.get());
 }
 
@@ -372,9 +373,9 @@ void FormWindow::CentreTextUnder(int labelId, std::size_t first, std::size_t cou
   const platform::ScreenDc screen;
   const platform::Selection font(screen.get(), FontFor(label->row.font));
   // As the label draws it: where the range starts and where the text after it starts, from the right.
-  const int width = DrawnWidth(screen.get(), text);
-  const int rangeLeft = DrawnWidth(screen.get(), text.substr(0, first));
-  const int rangeRight = width - DrawnWidth(screen.get(), text.substr(first + count));
+  const int width = DrawnExtentOf(screen.get(), text).Width();
+  const int rangeLeft = DrawnExtentOf(screen.get(), text.substr(0, first)).Width();
+  const int rangeRight = width - DrawnExtentOf(screen.get(), text.substr(first + count)).Width();
   const int textLeft = label->pixels.left + (WidthOf(label->pixels) - width) / 2;
   const int rangeCentre = textLeft + (rangeLeft + rangeRight) / 2;
   OffsetRect(&label->pixels, (anchor.left + anchor.right) / 2 - rangeCentre, 0);

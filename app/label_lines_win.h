@@ -9,13 +9,20 @@
 
 namespace app {
 
-// How wide a piece of text is drawn in the DC's font: as wide as it measures, or as far as its ink
-// reaches where the face draws it wider than it measures. Wine's Tahoma at 11 pixels draws a line
-// that GetTextExtentPoint32 and DrawText measure 224 pixels wide over 238 pixels.
-int DrawnWidth(HDC dc, const std::wstring& text);
+// Where a piece of text drawn from x = 0 in the DC's font lies: from 0, or from where its first glyph's
+// ink reaches to the left of it, to its measured width, or to where its ink reaches past that. Wine's
+// Tahoma at 11 pixels draws a line that GetTextExtentPoint32 and DrawText measure 224 pixels wide over
+// 238 pixels; the mapper's stand-in for Tahoma draws an "s" from a pixel left of its origin.
+struct DrawnExtent {
+  int left;   // 0 or less
+  int right;  // the measured width or more
+  int Width() const { return right - left; }
+};
+DrawnExtent DrawnExtentOf(HDC dc, const std::wstring& text);
 
-// A label's lines in the DC's font at that width, each as wide as it is drawn.
-std::vector<WrappedLine> LabelLines(HDC dc, const std::wstring& text, int width);
+// A label's lines in the DC's font at that width: where a word-breaking DrawText breaks them, and
+// earlier where a line would be drawn wider than that.
+std::vector<WrappedLine> LabelLines(HDC dc, const std::wstring& text, int width, bool centred);
 int LineHeight(HDC dc);
 
 // Draws a label's lines into the area, from its left edge or centred by the width each is drawn.

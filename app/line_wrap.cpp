@@ -16,8 +16,8 @@ std::size_t WordEnd(const std::wstring& text, std::size_t at, std::size_t end) {
 }
 
 // Wraps the paragraph [first, end) of the text.
-void WrapParagraph(const std::wstring& text, std::size_t first, std::size_t end, int width,
-                   const std::function<int(const std::wstring&)>& widthOf, std::vector<WrappedLine>& lines) {
+void WrapParagraph(const std::wstring& text, std::size_t first, std::size_t end,
+                   const std::function<bool(const std::wstring&)>& fits, std::vector<WrappedLine>& lines) {
   std::size_t lineStart = first;
   while (true) {
     std::size_t lineEnd = lineStart;
@@ -25,7 +25,9 @@ void WrapParagraph(const std::wstring& text, std::size_t first, std::size_t end,
       const std::size_t wordStart = SkipSpaces(text, next, end);
       if (wordStart == end) break;
       const std::size_t wordEnd = WordEnd(text, wordStart, end);
-      if (lineEnd != lineStart && widthOf(text.substr(lineStart, wordEnd - lineStart)) > width) break;
+      // With the spaces after the word: a DrawText may break the line before a word whose space does not fit.
+      const std::size_t probeEnd = SkipSpaces(text, wordEnd, end);
+      if (lineEnd != lineStart && !fits(text.substr(lineStart, probeEnd - lineStart))) break;
       lineEnd = next = wordEnd;
     }
     lines.push_back({lineStart, lineEnd - lineStart});
@@ -36,14 +38,13 @@ void WrapParagraph(const std::wstring& text, std::size_t first, std::size_t end,
 
 }  // namespace
 
-std::vector<WrappedLine> WrapLines(const std::wstring& text, int width,
-                                   const std::function<int(const std::wstring&)>& widthOf) {
+std::vector<WrappedLine> WrapLines(const std::wstring& text, const std::function<bool(const std::wstring&)>& fits) {
   std::vector<WrappedLine> lines;
   if (text.empty()) return lines;
   for (std::size_t first = 0;;) {
     std::size_t end = first;
     while (end < text.size() && !EndsParagraph(text[end])) ++end;
-    WrapParagraph(text, first, end, width, widthOf, lines);
+    WrapParagraph(text, first, end, fits, lines);
     if (end == text.size()) return lines;
     first = end + (text.compare(end, 2, L"\r\n") == 0 ? 2 : 1);
     if (first == text.size()) return lines;

@@ -48,6 +48,15 @@ platform::Font MakeFont(int dpi, int weight) {
                                     L"Tahoma"));
 }
 
+int LineHeight(int dpi) {
+  const platform::ScreenDc screen;
+  const platform::Font font = MakeFont(dpi, FW_NORMAL);
+  const platform::Selection selection(screen.get(), font.get());
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(screen.get(), &metrics);
+  return metrics.tmHeight;
+}
+
 enum class TextKind { kLabel, kPushButton, kCheckBox };
 
 // A visible text of a window, where it lies in the window's client area and how it is laid out.
@@ -59,6 +68,7 @@ struct DrawnText {
   bool bold;
   std::wstring text;
   RECT ink;  // the measured text where the control puts it
+  HWND handle;
 };
 
 RECT ClientRectOf(HWND window, HWND control) {
@@ -71,7 +81,8 @@ std::optional<DrawnText> TextOfControl(HWND window, HWND control) {
   const std::wstring text = TextOf(control);
   if (text.empty() || !IsWindowVisible(control)) return std::nullopt;
   const LONG_PTR style = StyleOf(control);
-  DrawnText drawn{text.substr(0, 24), TextKind::kLabel, ClientRectOf(window, control), 0, text == kHeading, text, {}};
+  DrawnText drawn{
+      text.substr(0, 24), TextKind::kLabel, ClientRectOf(window, control), 0, text == kHeading, text, {}, control};
   if (ClassOf(control) == L"Static") {
     const LONG_PTR type = style & SS_TYPEMASK;
     if (type != SS_LEFT && type != SS_CENTER) return std::nullopt;  // the sign © draws itself
@@ -284,21 +295,37 @@ struct InkMap {
   std::vector<bool> isInk;
 };
 
+// How far apart two pixels' colours lie, channel by channel.
+int ColourDistance(std::uint32_t a, std::uint32_t b) {
+  int distance = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    distance += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+  }
+  return distance;
+}
+
 InkMap InkOf(const Pixels& pixels, int width, int height) {
   InkMap map{width, height, 0, 0, std::vector<bool>(pixels.size())};
-  std::vector<double> luminances;
-  for (const std::uint32_t pixel : pixels) luminances.push_back(Luminance(pixel));
-  if (luminances.empty()) return map;
-  std::vector<double> sorted = luminances;
-  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-  map.background = sorted[sorted.size() / 2];
-  map.ink = map.background;
-  for (const double luminance : luminances) {
-    if (Contrast(luminance, map.background) > Contrast(map.ink, map.background)) map.ink = luminance;
+  if (pixels.empty()) return map;
+  std::vector<std::size_t> byLuminance(pixels.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i) byLuminance[i] = i;
+  const auto middle = byLuminance.begin() + static_cast<std::ptrdiff_t>(pixels.size() / 2);
+  std::nth_element(byLuminance.begin(), middle, byLuminance.end(),
+                   [&](std::size_t a, std::size_t b) { return Luminance(pixels[a]) < Luminance(pixels[b]); });
+  const std::uint32_t background = pixels[*middle];
+  std::uint32_t ink = background;
+  map.background = map.ink = Luminance(background);
+  for (const std::uint32_t pixel : pixels) {
+    const double luminance = Luminance(pixel);
+    if (Contrast(luminance, map.background) > Contrast(map.ink, map.background)) {
+      map.ink = luminance;
+      ink = pixel;
+    }
   }
-  const double halfWay = std::abs(map.ink - map.background) / 2;
-  for (std::size_t i = 0; i < luminances.size(); ++i) {
-    map.isInk[i] = halfWay > 0 && std::abs(luminances[i] - map.background) >= halfWay;
+  // By colour rather than luminance: artwork as light as the ink (a red band behind black text) is no ink.
+  const int halfWay = ColourDistance(ink, background) / 2;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    map.isInk[i] = halfWay > 0 && ColourDistance(pixels[i], ink) <= halfWay;
   }
   return map;
 }
@@ -388,29 +415,39 @@ Pixels DrawnUnclipped(const DrawnText& drawn, int dpi, const std::wstring& text,
   return Capture(memory.get(), 0, 0, *width, *height);
 }
 
-// Per pixel row with ink, from the first such row down: where its ink starts and ends.
-struct InkRow {
+// Where the ink of some pixel rows starts and ends; none (last < 0) where they hold no ink.
+struct InkSpan {
   int first;
   int last;
+  int Width() const { return last < 0 ? -1 : last - first; }
 };
 
-std::vector<InkRow> InkRows(const InkMap& map) {
-  std::vector<InkRow> rows;
-  for (int y = 0; y < map.height; ++y) {
-    InkRow row{map.width, -1};
+InkSpan InkSpanOf(const InkMap& map, int top, int bottom) {
+  InkSpan span{map.width, -1};
+  for (int y = std::max(top, 0); y < std::min(bottom, map.height); ++y) {
     for (int x = 0; x < map.width; ++x) {
       if (!map.isInk[y * map.width + x]) continue;
-      row.first = std::min(row.first, x);
-      row.last = std::max(row.last, x);
+      span.first = std::min(span.first, x);
+      span.last = std::max(span.last, x);
     }
-    if (row.last >= 0 || !rows.empty()) rows.push_back(row);
   }
-  while (!rows.empty() && rows.back().last < 0) rows.pop_back();
-  return rows;
+  return span;
 }
 
+void ClearInk(InkMap& map, RECT area) {
+  const RECT all{0, 0, map.width, map.height};
+  IntersectRect(&area, &area, &all);
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) map.isInk[y * map.width + x] = false;
+  }
+}
+
+// A line's anti-aliased ends over artwork may count a pixel more or less as ink than over the white of
+// the drawing it is compared with; a glyph cut off loses more.
+constexpr int kEdgePixels = 2;
+
 // What the screen shows of each label holds the whole text as the same font draws it without a clip:
-// row for row, its ink spans as wide, and as many rows of ink.
+// row for row its ink spans as wide, and the text drawn whole has no ink beyond the label.
 void ExpectDrawnWhole(HWND window, int dpi) {
   ASSERT_NO_FATAL_FAILURE(BringToTopAndPaint(window));
   const std::vector<DrawnText> texts = VisibleTexts(window, dpi);
@@ -421,38 +458,41 @@ void ExpectDrawnWhole(HWND window, int dpi) {
     if (drawn.kind != TextKind::kLabel) continue;
     SCOPED_TRACE(Narrow(drawn.name) + " in " + Describe(drawn.control));
     const RECT room = TextRoom(drawn, dpi);
-    InkMap shown = InkOf(ShownPixels(window, room), room.right - room.left, room.bottom - room.top);
-    // What another text draws over this one is not this one's: the sign over the rights line's gap.
-    for (const DrawnText& other : texts) {
-      RECT over;
-      if (&other == &drawn || !IntersectRect(&over, &other.control, &room)) continue;
-      for (int y = over.top; y < over.bottom; ++y) {
-        for (int x = over.left; x < over.right; ++x) shown.isInk[(y - room.top) * shown.width + x - room.left] = false;
-      }
-    }
+    const int roomWidth = room.right - room.left;
+    const int roomHeight = room.bottom - room.top;
+    const int margin = 3 * FontPixels(dpi);
+    InkMap shown = InkOf(ShownPixels(window, room), roomWidth, roomHeight);
     int width = 0;
     int height = 0;
-    const Pixels unclipped = DrawnUnclipped(drawn, dpi, drawn.text, 3 * FontPixels(dpi), &width, &height);
-    const InkMap whole = InkOf(unclipped, width, height);
-    const std::vector<InkRow> shownRows = InkRows(shown);
-    const std::vector<InkRow> wholeRows = InkRows(whole);
-    EXPECT_EQ(shownRows.size(), wholeRows.size()) << "rows of ink lost or added";
-    for (std::size_t y = 0; y < std::min(shownRows.size(), wholeRows.size()); ++y) {
-      const int shownSpan = shownRows[y].last - shownRows[y].first;
-      const int wholeSpan = wholeRows[y].last - wholeRows[y].first;
-      EXPECT_EQ(shownSpan, wholeSpan) << "ink row " << y << " spans " << shownSpan << " pixels on the screen and "
-                                      << wholeSpan << " drawn without a clip";
+    const Pixels unclipped = DrawnUnclipped(drawn, dpi, drawn.text, margin, &width, &height);
+    InkMap whole = InkOf(unclipped, width, height);
+    // What a control above this one draws over it is neither's: the sign over the rights line's gap.
+    for (HWND above : Descendants(window)) {
+      if (above == drawn.handle) break;
+      RECT over = ClientRectOf(window, above);
+      if (!IsWindowVisible(above) || !IntersectRect(&over, &over, &room)) continue;
+      OffsetRect(&over, -room.left, -room.top);
+      ClearInk(shown, over);
+      OffsetRect(&over, margin, margin);
+      ClearInk(whole, over);
+    }
+    // Nothing of the text drawn whole lies outside the label, but for its last line's lowest row of
+    // descent, as the measure above allows.
+    EXPECT_LT(InkSpanOf(whole, 0, margin).last, 0) << "the text reaches above its label";
+    EXPECT_LT(InkSpanOf(whole, margin + roomHeight + kDescentSlack, height).last, 0)
+        << "the text reaches below its label";
+    const InkSpan wholeText = InkSpanOf(whole, 0, height);
+    EXPECT_LE(wholeText.Width(), roomWidth) << "the text is wider than its label";
+    // Line by line, the screen shows the ink from the text's first column to its last.
+    const int lineHeight = LineHeight(dpi);
+    for (int top = 0; top < roomHeight; top += lineHeight) {
+      const int wholeSpan = InkSpanOf(whole, margin + top, margin + top + lineHeight).Width();
+      const int shownSpan = InkSpanOf(shown, top, top + lineHeight).Width();
+      EXPECT_NEAR(shownSpan, wholeSpan, kEdgePixels)
+          << "line " << top / lineHeight << ": its ink spans " << shownSpan << " pixels on the screen and " << wholeSpan
+          << " drawn without a clip";
     }
   }
-}
-
-int LineHeight(int dpi) {
-  const platform::ScreenDc screen;
-  const platform::Font font = MakeFont(dpi, FW_NORMAL);
-  const platform::Selection selection(screen.get(), font.get());
-  TEXTMETRICW metrics = {};
-  GetTextMetricsW(screen.get(), &metrics);
-  return metrics.tmHeight;
 }
 
 // The lines of a text's rendering that changed between two of its first parts, by their line number.

@@ -1,4 +1,6 @@
 // Lines broken as a word-breaking DrawText breaks them, measured here by a width of one per character.
+// The piece asked about carries the spaces after its last word, which a DrawText may count (Wine's
+// centred text does): that one row shows it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,8 +13,11 @@ namespace {
 
 std::vector<std::wstring> Wrapped(const std::wstring& text, int width) {
   std::vector<std::wstring> lines;
-  const auto widthOf = [](const std::wstring& piece) { return static_cast<int>(piece.size()); };
-  for (const app::WrappedLine& line : app::WrapLines(text, width, widthOf)) {
+  // As Windows' DrawText: the spaces after a line's last word take no room.
+  const auto fits = [width](const std::wstring& piece) {
+    return static_cast<int>(piece.find_last_not_of(L' ') + 1) <= width;
+  };
+  for (const app::WrappedLine& line : app::WrapLines(text, fits)) {
     lines.push_back(text.substr(line.first, line.length));
   }
   return lines;
@@ -43,6 +48,14 @@ TEST(LineWrap, BreaksAfterTheLastWordThatFits) {
       {L"end ", 40, {L"end"}},
       {L"", 40, {}},
   };
+  // A line that fits only without the space after its last word, where the spaces count.
+  const auto countingSpaces = [](const std::wstring& piece) { return piece.size() <= 7; };
+  std::vector<std::wstring> lines;
+  const std::wstring text = L"one two three";
+  for (const app::WrappedLine& line : app::WrapLines(text, countingSpaces)) {
+    lines.push_back(text.substr(line.first, line.length));
+  }
+  EXPECT_EQ(lines, (std::vector<std::wstring>{L"one", L"two", L"three"}));
   for (const WrapCase& row : cases) {
     SCOPED_TRACE(testing_support::Narrow(row.text) + " at " + std::to_string(row.width));
     EXPECT_EQ(Wrapped(row.text, row.width), row.lines);
