@@ -516,11 +516,6 @@ std::vector<int> ChangedLines(const DrawnText& drawn, int dpi, std::size_t short
   return lines;
 }
 
-int LastLineOf(const DrawnText& drawn, int dpi, std::size_t length) {
-  const std::vector<int> lines = ChangedLines(drawn, dpi, 0, length);
-  return lines.empty() ? -1 : *std::max_element(lines.begin(), lines.end());
-}
-
 // The support text's gap of spaces ends its line, as it does at 96 DPI: what follows starts a line.
 constexpr wchar_t kBeforeTheGap[] = L"Nenajdete-li uspokojivou pomoc ani tam,";
 
@@ -538,10 +533,12 @@ void ExpectLinesKeepWhatBelongsTogether(HWND window, int dpi) {
     }
     if (drawn.text.rfind(kBeforeTheGap, 0) != 0) continue;
     const std::size_t gap = std::wcslen(kBeforeTheGap);
+    const std::size_t lastWord = std::wstring(kBeforeTheGap).rfind(L' ') + 1;
     const std::size_t next = drawn.text.find_first_not_of(L" \r\n", gap);
     ASSERT_NE(next, std::wstring::npos);
-    SCOPED_TRACE(Narrow(drawn.name) + ": after the gap, " + Narrow(drawn.text.substr(next, 8)));
-    EXPECT_GT(LastLineOf(drawn, dpi, next + 1), LastLineOf(drawn, dpi, gap)) << "the gap shows inside a line";
+    SCOPED_TRACE(Narrow(drawn.name) + ": the gap after " + Narrow(drawn.text.substr(lastWord, gap - lastWord)));
+    // The word before the gap ends one line and the word after it starts the next.
+    EXPECT_EQ(ChangedLines(drawn, dpi, lastWord, next + 1).size(), 2u) << "the gap shows inside a line";
   }
 }
 
