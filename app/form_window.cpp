@@ -140,7 +140,6 @@ void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {
   FitLabelsToTheirTexts();
   bitmaps_.resize(controls_.size());
   for (std::size_t index = 0; index < controls_.size(); ++index) LoadArtwork(index);
-  ApplyColourScheme();
   platform::TimingMark("artwork loaded");
   // In table order: each new child goes below those already there, so earlier rows lie above.
   for (std::size_t index = 0; index < controls_.size(); ++index) {
@@ -425,11 +424,12 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
-    // The user chose other colours or turned high contrast on or off while the window is open.
+    // The user chose other colours or turned high contrast on or off while the window is open: every
+    // paint reads the scheme, so the window paints itself anew.
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
-      ApplyColourScheme();
-      RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+      RedrawWindow(handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW);
       break;
     case WM_CLOSE:
       events_.OnCloseRequest();
@@ -466,15 +466,13 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(handle(), message, wParam, lParam);
 }
 
-void FormWindow::ApplyColourScheme() {
-  scheme_ = ReadColourScheme();
-  artworkShown_ = ShowsArtworkBehindTexts(scheme_, artwork_);
-}
+bool FormWindow::ShowsArtwork(const ColourScheme& scheme) const { return ShowsArtworkBehindTexts(scheme, artwork_); }
 
 HBRUSH FormWindow::LabelBackground(HDC dc, const Control& label) const {
+  const ColourScheme scheme = ReadColourScheme();
   const Control* image = ImageBeneath(label);
-  const bool overArtwork = image != nullptr && artworkShown_;
-  SetTextColor(dc, TextColour(scheme_, DesignedColour(label.row), overArtwork));
+  const bool overArtwork = image != nullptr && ShowsArtwork(scheme);
+  SetTextColor(dc, TextColour(scheme, DesignedColour(label.row), overArtwork));
   if (label.row.traits & traits::kOpaque) {
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return GetSysColorBrush(COLOR_BTNFACE);
@@ -550,7 +548,7 @@ void FormWindow::DrawPicture(const Control& control, const DRAWITEMSTRUCT& item)
 }
 
 void FormWindow::DrawImage(const Control& control, const DRAWITEMSTRUCT& item) const {
-  if (!artworkShown_) {
+  if (!ShowsArtwork(ReadColourScheme())) {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
     return;
   }

@@ -113,8 +113,8 @@ class FormWindow {
   bool IsTabStop(HWND handle) const;
   const Control* ImageBeneath(const Control& label) const;
 
-  // Reads the system's colour scheme again: the texts' colours and whether the image lies behind them.
-  void ApplyColourScheme();
+  // Whether the image lies behind the texts over it in that scheme.
+  bool ShowsArtwork(const ColourScheme& scheme) const;
   HBRUSH LabelBackground(HDC dc, const Control& label) const;
   static void DrawTextYourself(HWND label);
   static LRESULT CALLBACK LabelProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam);
@@ -142,8 +142,6 @@ class FormWindow {
   std::vector<platform::Bitmap> bitmaps_;
   platform::Brush imageBrush_;  // the stretched image as a brush, for the labels that lie over it
   LuminanceRange artwork_;      // of the image's pixels
-  ColourScheme scheme_;
-  bool artworkShown_ = true;  // the scheme's texts stand out from the image, which then lies behind them
   std::vector<Control> controls_;
   std::vector<HWND> tabOrder_;
   HWND focusWhileInactive_ = nullptr;
