@@ -61,4 +61,6 @@ platform::Bitmap StretchedCopy(HBITMAP bitmap, int width, int height) {
   return copy;
 }
 
+LuminanceRange LuminancesOfBitmap(HBITMAP bitmap) { return LuminancesOf(PixelsOf(bitmap)); }
+
 }  // namespace app

@@ -28,6 +28,7 @@ std::wstring SupportWebText() {
          L"/support, kde se snažíme nejčastější problémy a jejich řešení zveřejnit.";
 }
 
+// Its gap of spaces ends the first line, as it does at 96 DPI, whatever the face and size.
 std::wstring SupportPhoneText() {
   return std::wstring(L"Nenajdete-li uspokojivou pomoc ani tam,") + std::wstring(11, L' ') + L"volejte " +
          build_settings::kSupportPhones + L" ";
@@ -35,6 +36,7 @@ std::wstring SupportPhoneText() {
 
 FormLayout Layout() {
   using traits::kCentred;
+  using traits::kGapEndsLine;
   using traits::kNone;
   using traits::kStartsHidden;
   constexpr auto kButton = ControlKind::kPushButton;
@@ -55,7 +57,7 @@ FormLayout Layout() {
               {kLabel6, kLabel, kOnForm, {1920, 3000, 2655, 255}, L"service and support team", kText, kNone, kSystem, kNoBitmap, 7},
               {kLabel5, kLabel, kOnForm, {1920, 2760, 2175, 255}, L"DUNVEL, s.r.o.,", kText, kNone, kSystem, kNoBitmap, 6},
               {kLabel4, kLabel, kOnForm, {1920, 2520, 2895, 255}, L"Hodně úspěchů přeje", kText, kNone, kSystem, kNoBitmap, 5},
-              {kLabel3, kLabel, kOnForm, {1920, 1680, 3735, 495}, SupportPhoneText(), kText, kNone, kSystem, kNoBitmap, 4},
+              {kLabel3, kLabel, kOnForm, {1920, 1680, 3735, 495}, SupportPhoneText(), kText, kGapEndsLine, kSystem, kNoBitmap, 4},
               {kLabel2, kLabel, kOnForm, {1920, 840, 3855, 615}, SupportWebText(), kText, kNone, kBlack, kNoBitmap, 3},
               {kLabel1, kLabel, kOnForm, {1920, 120, 3735, 615}, L"", kText, kCentred, kGreen, kNoBitmap, 2},
               {kImage1, ControlKind::kImage, kOnForm, {1800, 0, 4065, 3960}, L"", kNoText, kNone, kSystem, IDB_WATERMARK, kNoTabIndex},

@@ -1,9 +1,13 @@
 #include "app/form_window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/bitmaps.h"
+#include "app/colour_scheme_win.h"
 #include "app/error_boundary.h"
+#include "app/label_lines_win.h"
+#include "app/label_text.h"
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
 #include "app/twips.h"
@@ -58,9 +62,26 @@ bool ShareColumn(const RECT& a, const RECT& b) { return a.left < b.right && b.le
 // The descent of a label's last line may reach one pixel row below the label without losing ink.
 constexpr int kDescentSlack = 1;
 
-// A label's text as its static control lays it out.
-UINT LabelTextFormat(const ControlRow& row) {
-  return DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | ((row.traits & traits::kCentred) ? DT_CENTER : DT_LEFT);
+bool IsCentred(const ControlRow& row) { return (row.traits & traits::kCentred) != 0; }
+
+// What a label carries and shows of that text.
+std::wstring LaidOut(const ControlRow& row, const std::wstring& text) {
+  return LaidOutText(text, (row.traits & traits::kGapEndsLine) != 0);
+}
+
+bool DrawsItsText(const ControlRow& row) {
+  return row.kind == ControlKind::kLabel && row.font != FontRole::kCopyrightSign;
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
+  return text;
+}
+
+std::optional<Colour> DesignedColour(const ControlRow& row) {
+  if (row.textColour == kButtonTextColour) return std::nullopt;
+  return row.textColour;
 }
 
 }  // namespace
@@ -129,7 +150,12 @@ SIZE FormWindow::OuterSizeFor(const FormLayout& layout, int dpi) {
 }
 
 void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {
-  for (const ControlRow& row : rows) controls_.push_back({row, PixelsOf(row, rows), nullptr});
+  for (const ControlRow& row : rows) {
+    // A label carries the text it shows, with its lines' breaks as they are laid out.
+    ControlRow laidOut = row;
+    laidOut.text = LaidOut(row, row.text);
+    controls_.push_back({laidOut, PixelsOf(row, rows), nullptr});
+  }
   FitLabelsToTheirTexts();
   bitmaps_.resize(controls_.size());
   for (std::size_t index = 0; index < controls_.size(); ++index) LoadArtwork(index);
@@ -138,6 +164,7 @@ void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {
   for (std::size_t index = 0; index < controls_.size(); ++index) {
     Control& control = controls_[index];
     control.handle = CreateControl(control);
+    if (DrawsItsText(control.row)) DrawTextYourself(control.handle);
     const HFONT font = FontFor(control.row.font);
     if (font != nullptr) SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
@@ -171,10 +198,9 @@ int FormWindow::TextHeight(const Control& control) const {
   if (row.kind != ControlKind::kLabel || row.font == FontRole::kCopyrightSign || row.text.empty()) return 0;
   const platform::ScreenDc screen;
   const platform::Selection font(screen.get(), FontFor(row.font));
-  RECT measured = {0, 0, WidthOf(control.pixels), 0};
-  DrawTextW(screen.get(), row.text.c_str(), static_cast<int>(row.text.size()), &measured,
-            LabelTextFormat(row) | DT_CALCRECT);
-  return HeightOf(measured);
+  const auto lines =
+      static_cast<int>(LabelLines(screen.get(), row.text, WidthOf(control.pixels), IsCentred(row)).size());
+  return lines * LineHeight(screen.get());
 }
 
 // The table's places hold wherever their texts fit. Where a label is too short for its text in the
@@ -270,6 +296,7 @@ void FormWindow::LoadArtwork(std::size_t index) {
   }
   // Stretched once: the image draws it, and the labels over it fill themselves from the same pixels.
   bitmaps_[index] = StretchedCopy(loaded.get(), WidthOf(control.pixels), HeightOf(control.pixels));
+  artwork_ = LuminancesOfBitmap(loaded.get());
   imageBrush_ = platform::Brush(CreatePatternBrush(bitmaps_[index].get()));
 }
 
@@ -353,7 +380,7 @@ void FormWindow::SetVisible(int controlId, bool visible) {
 
 void FormWindow::SetText(int controlId, const std::wstring& text) {
   const Control& control = Get(controlId);
-  SetWindowTextW(control.handle, text.c_str());
+  SetWindowTextW(control.handle, LaidOut(control.row, text).c_str());
   // A transparent label does not wipe its old text: the form repaints what lies beneath it first.
   RedrawWindow(handle(), &control.pixels, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -365,13 +392,12 @@ void FormWindow::CentreTextUnder(int labelId, std::size_t first, std::size_t cou
   const std::wstring& text = label->row.text;
   const platform::ScreenDc screen;
   const platform::Selection font(screen.get(), FontFor(label->row.font));
-  const auto widthOf = [&](std::size_t from, std::size_t length) {
-    SIZE size{};
-    GetTextExtentPoint32W(screen.get(), text.c_str() + from, static_cast<int>(length), &size);
-    return static_cast<int>(size.cx);
-  };
-  const int textLeft = label->pixels.left + (WidthOf(label->pixels) - widthOf(0, text.size())) / 2;
-  const int rangeCentre = textLeft + widthOf(0, first) + widthOf(first, count) / 2;
+  // As the label draws it: where the range starts and where the text after it starts, from the right.
+  const int width = DrawnExtentOf(screen.get(), text).Width();
+  const int rangeLeft = DrawnExtentOf(screen.get(), text.substr(0, first)).Width();
+  const int rangeRight = width - DrawnExtentOf(screen.get(), text.substr(first + count)).Width();
+  const int textLeft = label->pixels.left + (WidthOf(label->pixels) - width) / 2;
+  const int rangeCentre = textLeft + (rangeLeft + rangeRight) / 2;
   OffsetRect(&label->pixels, (anchor.left + anchor.right) / 2 - rangeCentre, 0);
   SetWindowPos(label->handle, nullptr, label->pixels.left, label->pixels.top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -419,6 +445,13 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    // The user chose other colours or turned high contrast on or off while the window is open: every
+    // paint reads the scheme, so the window paints itself anew.
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      RedrawWindow(handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW);
+      break;
     case WM_CLOSE:
       events_.OnCloseRequest();
       return 0;
@@ -454,21 +487,59 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(handle(), message, wParam, lParam);
 }
 
+bool FormWindow::ShowsArtwork(const ColourScheme& scheme) const { return ShowsArtworkBehindTexts(scheme, artwork_); }
+
 HBRUSH FormWindow::LabelBackground(HDC dc, const Control& label) const {
-  const COLORREF colour = label.row.textColour;
-  SetTextColor(dc, colour == kButtonTextColour ? GetSysColor(COLOR_BTNTEXT) : colour);
+  const ColourScheme scheme = ReadColourScheme();
+  const Control* image = ImageBeneath(label);
+  const bool overArtwork = image != nullptr && ShowsArtwork(scheme);
+  SetTextColor(dc, TextColour(scheme, DesignedColour(label.row), overArtwork));
   if (label.row.traits & traits::kOpaque) {
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return GetSysColorBrush(COLOR_BTNFACE);
   }
   SetBkMode(dc, TRANSPARENT);
-  if (const Control* image = ImageBeneath(label)) {
+  if (overArtwork) {
     // The label fills itself with the part of the image beneath it, aligned to the image's corner: it shows no
     // grey box, does not depend on the order in which siblings paint, and a new text replaces the old one.
     SetBrushOrgEx(dc, image->pixels.left - label.pixels.left, image->pixels.top - label.pixels.top, nullptr);
     return imageBrush_.get();
   }
+  // Where the scheme leaves the image out, the image draws the button face, and so does the label.
+  if (image != nullptr) return GetSysColorBrush(COLOR_BTNFACE);
   return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+}
+
+// Where a face draws a line wider than it measures (Wine's Tahoma at 11 pixels), a static control
+// would clip its end; a label draws its lines itself, laid out by the width they are drawn.
+void FormWindow::DrawTextYourself(HWND label) {
+  const LONG_PTR staticProcedure =
+      SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormWindow::LabelProcedure));
+  SetWindowLongPtrW(label, GWLP_USERDATA, staticProcedure);
+}
+
+LRESULT CALLBACK FormWindow::LabelProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto staticProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(label, GWLP_USERDATA));
+  auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(GetParent(label), GWLP_USERDATA));
+  if (message != WM_PAINT || self == nullptr) return CallWindowProcW(staticProcedure, label, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(label, &paint);
+  app::RunGuarded(self->services_, [&] { self->PaintLabel(label, dc); });
+  EndPaint(label, &paint);
+  return 0;
+}
+
+void FormWindow::PaintLabel(HWND label, HDC dc) const {
+  const Control* control = Find(label);
+  if (control == nullptr) return;
+  RECT area;
+  GetClientRect(label, &area);
+  // As the static control does: the form chooses the colours and the background.
+  const auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+  if (brush != nullptr) FillRect(dc, &area, brush);
+  const platform::Selection font(dc, FontFor(control->row.font));
+  DrawLabelLines(dc, WindowText(label), area, IsCentred(control->row));
 }
 
 void FormWindow::Draw(const DRAWITEMSTRUCT& item) const {
@@ -498,6 +569,10 @@ void FormWindow::DrawPicture(const Control& control, const DRAWITEMSTRUCT& item)
 }
 
 void FormWindow::DrawImage(const Control& control, const DRAWITEMSTRUCT& item) const {
+  if (!ShowsArtwork(ReadColourScheme())) {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
   const HBITMAP bitmap = bitmaps_[static_cast<std::size_t>(&control - controls_.data())].get();
   if (bitmap == nullptr) return;
   DrawBitmap(item.hDC, bitmap, WidthOf(item.rcItem), HeightOf(item.rcItem));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/colour_scheme.h"
 #include "app/fonts.h"
 #include "app/layout.h"
 #include "app/session_end.h"
@@ -112,7 +113,12 @@ class FormWindow {
   bool IsTabStop(HWND handle) const;
   const Control* ImageBeneath(const Control& label) const;
 
+  // Whether the image lies behind the texts over it in that scheme.
+  bool ShowsArtwork(const ColourScheme& scheme) const;
   HBRUSH LabelBackground(HDC dc, const Control& label) const;
+  static void DrawTextYourself(HWND label);
+  static LRESULT CALLBACK LabelProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam);
+  void PaintLabel(HWND label, HDC dc) const;
   void Draw(const DRAWITEMSTRUCT& item) const;
   void DrawPicture(const Control& control, const DRAWITEMSTRUCT& item) const;
   void DrawImage(const Control& control, const DRAWITEMSTRUCT& item) const;
@@ -135,6 +141,7 @@ class FormWindow {
   // already stretched to the control's size.
   std::vector<platform::Bitmap> bitmaps_;
   platform::Brush imageBrush_;  // the stretched image as a brush, for the labels that lie over it
+  LuminanceRange artwork_;      // of the image's pixels
   std::vector<Control> controls_;
   std::vector<HWND> tabOrder_;
   HWND focusWhileInactive_ = nullptr;

@@ -28,8 +28,9 @@ namespace traits {
 constexpr unsigned kNone = 0;
 constexpr unsigned kStartsDisabled = 1u << 0;
 constexpr unsigned kStartsHidden = 1u << 1;
-constexpr unsigned kCentred = 1u << 2;  // labels: centred text instead of left-aligned
-constexpr unsigned kOpaque = 1u << 3;   // labels: fill with the button face; else only the text is drawn
+constexpr unsigned kCentred = 1u << 2;      // labels: centred text instead of left-aligned
+constexpr unsigned kOpaque = 1u << 3;       // labels: fill with the button face; else only the text is drawn
+constexpr unsigned kGapEndsLine = 1u << 4;  // labels: a gap of spaces in the text ends its line
 }  // namespace traits
 
 constexpr COLORREF kButtonTextColour = CLR_INVALID;  // the system colour for button text
