@@ -218,9 +218,9 @@ TEST_F(FirstPhaseTest, AnEarlierStalledReadIsWaitedForAndTheFirstFailureInThePla
 
     const HWND box = WaitForMessageBox();
     ASSERT_NE(box, nullptr) << "no message; " << RunState();
-    const auto after = std::chrono::duration_cast<milliseconds>(Clock::now() - ordered);
-    EXPECT_GE(after, kStall) << "the message did not wait for the earlier read";
-    EXPECT_LT(after, kStall + kSlack) << "the message waited for more than the earlier read";
+    const auto after = std::chrono::duration_cast<milliseconds>(Clock::now() - ordered).count();
+    EXPECT_GE(after, milliseconds(kStall).count()) << "the message did not wait for the earlier read";
+    EXPECT_LT(after, (kStall + kSlack).count()) << "the message waited for more than the earlier read";
     const MessageBoxView view = ReadMessageBox(box);
     EXPECT_EQ(view.caption, row.caption);
     EXPECT_NE(view.text.find(row.textPart), std::wstring::npos) << ::testing::PrintToString(view.text);
