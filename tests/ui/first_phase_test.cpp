@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,17 +103,23 @@ class FirstPhaseTest : public InstallerTest {
   std::optional<std::wstring> MediaAroundPipes(const wchar_t* setting) const {
     const std::optional<std::wstring> folder = ScriptSetting(setting);
     if (!folder) return std::nullopt;
+    return MediaAround(*folder);
+  }
+
+  // The rest of this test's media copied around the pipes in that folder, and the installer beside
+  // them.
+  std::wstring MediaAround(const std::wstring& folder) const {
     namespace fs = std::filesystem;
     const fs::path media(host_->MediaFile(L""));
     for (const auto& entry : fs::recursive_directory_iterator(media)) {
       if (!entry.is_regular_file()) continue;
-      const std::wstring to = *folder + L"\\" + fs::relative(entry.path(), media).wstring();
+      const std::wstring to = folder + L"\\" + fs::relative(entry.path(), media).wstring();
       fs::create_directories(fs::path(to).parent_path());
       // Never over a file that is there: a pipe of the script's, which Wine shows as no kind of file.
       CopyFileW(entry.path().c_str(), to.c_str(), TRUE);
     }
     const std::wstring& installer = host_->installerCopy();
-    const std::wstring copy = *folder + installer.substr(installer.find_last_of(L'\\'));
+    const std::wstring copy = folder + installer.substr(installer.find_last_of(L'\\'));
     EXPECT_TRUE(CopyFileW(installer.c_str(), copy.c_str(), FALSE));
     return copy;
   }
@@ -164,6 +171,65 @@ TEST_F(FirstPhaseTest, AHeldTargetIsReportedAtOnceWhileALaterReadStalls) {
   held_.clear();
   EXPECT_TRUE(HostIsEnglish()) << "a host file changed";
   ExpectNoTemporaryFileLeft(host_->ProgramsFolder());
+}
+
+// Asks the script's writer of slow media for the stalled file's bytes: it writes them after the
+// stall and ends the read. The order appears whole, or the writer could read half of it.
+void DeliverAfter(const std::wstring& media, std::chrono::seconds stall, const std::string& content) {
+  const std::wstring order = media + L"\\delivery";
+  const std::wstring written = order + L".part";
+  {
+    std::ofstream out(std::filesystem::path(written), std::ios::binary);
+    out << stall.count() << '\n' << content;
+  }
+  ASSERT_TRUE(MoveFileW(written.c_str(), order.c_str())) << "cannot order the delivery";
+}
+
+// The first file's read stalls for seconds and then ends, while a later file's target is held: the
+// later failure is known after a holder's patience, yet the earlier read is waited for, for it may
+// fail too, and then the first failure in the plan's order is reported. Every read has ended, so no
+// temporary file is left, wherever the system cancels reads or not.
+TEST_F(FirstPhaseTest, AnEarlierStalledReadIsWaitedForAndTheFirstFailureInThePlanIsReported) {
+  struct Case {
+    const char* name;
+    const wchar_t* media;  // of the script's slow media
+    bool earlierTargetReadOnly;
+    const wchar_t* caption;
+    const wchar_t* textPart;
+  };
+  const Case cases[] = {
+      {"the earlier copy succeeds: the later one's hold", L"1", false, kHolderCaption, L"spuštěnou aplikaci"},
+      {"the earlier copy fails too: its read-only target", L"2", true, UI_APP_TITLE, L"s číslem 75"},
+  };
+  constexpr std::chrono::seconds kStall{3};
+  const std::optional<std::wstring> slowMedia = ScriptSetting(L"UI_TESTS_SLOW_MEDIA");
+  SKIP_WITHOUT(slowMedia);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    const std::wstring media = *slowMedia + L"\\" + row.media;
+    const std::wstring installer = MediaAround(media);
+    ASSERT_NO_FATAL_FAILURE(HoldOpen(L"MediaText.dll"));
+    if (row.earlierTargetReadOnly) MakeReadOnly(host_->HostFile(L"maintexten.dll"));
+    ASSERT_NO_FATAL_FAILURE(LaunchFrom(installer));
+    const Clock::time_point ordered = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(DeliverAfter(media, kStall, HostState::MediaContent(L"dll\\810\\MainTextEN.dll")));
+    Install();
+
+    const HWND box = WaitForMessageBox();
+    ASSERT_NE(box, nullptr) << "no message; " << RunState();
+    const auto after = std::chrono::duration_cast<milliseconds>(Clock::now() - ordered).count();
+    EXPECT_GE(after, milliseconds(kStall).count()) << "the message did not wait for the earlier read";
+    EXPECT_LT(after, (kStall + kSlack).count()) << "the message waited for more than the earlier read";
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(view.caption, row.caption);
+    EXPECT_NE(view.text.find(row.textPart), std::wstring::npos) << ::testing::PrintToString(view.text);
+    Answer(box, IDOK);
+    EXPECT_EQ(WatchUntilExit({welcome_.window, box}).exitCode, static_cast<DWORD>(platform::ExitCode::kFailed));
+    held_.clear();
+    EXPECT_TRUE(HostIsEnglish()) << "a host file changed";
+    EXPECT_EQ(TemporaryFilesIn(host_->ProgramsFolder()), std::vector<std::wstring>{});
+  }
 }
 
 // The session ends, whatever the installer answered, while the first file's read stalls: the
