@@ -86,4 +86,9 @@ TEST(FakeFileSystemContract, RefusesWhatTheReleaseDoesNotVouchForLikeTheRealCopy
   testing_support::ExpectVerifiedCopyContract(side);
 }
 
+TEST(FakeFileSystemContract, TellsTheSizeOfASourceLikeTheRealFileSystem) {
+  FakeContractSide side;
+  testing_support::ExpectSizeOfContract(side);
+}
+
 }  // namespace
