@@ -137,6 +137,8 @@ struct OutcomeCase {
   Outcome outcome;
 };
 
+void PrintTo(const OutcomeCase& row, std::ostream* out) { *out << row.name; }
+
 class CompletionWindowWhileBusyTest : public FromOutsideTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 // A tool that finds the completion window by its title, from the install click on, finds it hidden
