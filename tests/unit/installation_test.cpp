@@ -467,7 +467,12 @@ TEST_P(InstallationWith, RunErrorsEndWithTheirMessageAndLeaveTheHostAsItWas) {
        {plan[0]}},
       {"read-only help file outside the trial",
        [](Host& host) { host.files.Find(L"C:\\Host\\programs\\merako.chm")->readOnly = true; }, kTitle, generic, plan},
-      // Only the trial's libraries have their attributes cleared before the renames.
+      // Only the trial's libraries have their attributes cleared before the renames, and only in the trial.
+      {"read-only library outside the trial",
+       [](Host& host) { host.files.Find(L"C:\\Host\\programs\\CaptionTextEn.dll")->readOnly = true; },
+       kTitle,
+       generic + L"Chyba přístupu k souboru nebo složce s číslem 75",
+       {plan[0], plan[1], plan[2]}},
       {"read-only help file in the trial",
        [&](Host& host) {
          trial(host);

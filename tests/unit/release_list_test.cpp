@@ -48,6 +48,7 @@ TEST(ReleaseList, RefusesAMalformedList) {
       {"upper-case digest",
        "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD 3 dll/810/MainTextEN.dll\n"},
       {"digest one digit short", kDigestA.substr(1) + " 3 dll/810/MainTextEN.dll\n"},
+      {"digest one digit long", kDigestA + "0 3 dll/810/MainTextEN.dll\n"},
       {"digest with a letter that is no hex digit", "g" + kDigestA.substr(1) + " 3 dll/810/MainTextEN.dll\n"},
       {"two spaces", kDigestA + "  3 dll/810/MainTextEN.dll\n"},
       {"size missing", kDigestA + " dll/810/MainTextEN.dll\n"},
