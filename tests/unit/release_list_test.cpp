@@ -77,6 +77,7 @@ TEST(ReleaseList, RefusesAMalformedList) {
   EXPECT_TRUE(ReleaseList::Parse(kDigestA + " 18446744073709551615 dll/810/MainTextEN.dll\n").has_value())
       << "the largest size";
   EXPECT_TRUE(ReleaseList::Parse(kDigestA + " 3 dll/810/Main TextEN.dll\n").has_value()) << "a space in a name";
+  EXPECT_TRUE(ReleaseList::Parse(kDigestA + " 3 dll/810/MAINTE~1.DLL\n").has_value()) << "a tilde in a name";
 }
 
 }  // namespace
