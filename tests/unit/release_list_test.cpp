@@ -13,7 +13,8 @@ const std::string kDigestA = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb4
 const std::string kDigestB = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 TEST(ReleaseList, FindsEachFileByThePathThatTheCopyPlansWrite) {
-  const auto list = ReleaseList::Parse(kDigestA + " 3 dll/810/MainTextEN.dll\n" + kDigestB + " 0 dll/merako.chm\n");
+  const auto list = ReleaseList::Parse(kDigestA + " 3 dll/810/MainTextEN.dll\n" + kDigestB + " 0 dll/merako.chm\n" +
+                                       kDigestB + " 7 dll/86/AZTEXT~1.DLL\n");
   ASSERT_TRUE(list.has_value());
 
   const auto library = list->Find(L"\\dll\\810\\MainTextEN.dll");
@@ -27,8 +28,14 @@ TEST(ReleaseList, FindsEachFileByThePathThatTheCopyPlansWrite) {
   EXPECT_EQ(help->sha256[0], 0xe3);
 
   EXPECT_EQ(list->Find(L"\\DLL\\810\\maintexten.dll"), library) << "as the media's file system finds it";
-  for (const wchar_t* unnamed : {L"\\dll\\8312\\MainTextEN.dll", L"\\dll\\810\\MainTextEN.dl",
-                                 L"dll\\810\\MainTextEN.dll\\x", L"\\dll\\810\\MainTextEN.dll\u00e9", L""}) {
+  EXPECT_EQ(list->Find(L"dll\\810\\MainTextEN.dll"), library) << "without the leading backslash";
+  const auto shortName = list->Find(L"\\dll\\86\\aztext~1.dll");
+  ASSERT_TRUE(shortName.has_value()) << "a short name, its letters from A to Z in the other case";
+  EXPECT_EQ(shortName->size, 7u);
+  // U+014C's low byte is the letter L: a name beyond ASCII never stands for an ASCII one.
+  for (const wchar_t* unnamed :
+       {L"\\dll\\8312\\MainTextEN.dll", L"\\dll\\810\\MainTextEN.dl", L"dll\\810\\MainTextEN.dll\\x",
+        L"\\dll\\810\\MainTextEN.dll\u00e9", L"\\dll\\810\\MainTextEN.dl\u014C", L"\\cll\\810\\MainTextEN.dll", L""}) {
     EXPECT_EQ(list->Find(unnamed), std::nullopt)
         << std::string(unnamed, unnamed + std::char_traits<wchar_t>::length(unnamed));
   }
