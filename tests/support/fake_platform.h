@@ -146,21 +146,28 @@ class FakeFileSystem : public platform::FileSystem {
   } staging_;
 };
 
-// What the installation showed of its progress, in its order.
+// What the installation showed of its progress, in its order, and what the taskbar button shows now.
 class FakeProgress : public platform::ProgressSink {
  public:
   struct Shown {
     std::uint64_t done;
     std::uint64_t total;
   };
-  void ShowProgress(std::uint64_t done, std::uint64_t total) override { shown.push_back({done, total}); }
-  void ShowFailed() override { failedAfterMessages = messages == nullptr ? 0 : messages->shown().size(); }
-  void Clear() override { cleared = true; }
+  enum class Button { kPlain, kProgress, kFailed };
+  void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+    shown.push_back({done, total});
+    button = Button::kProgress;
+  }
+  void ShowFailed() override {
+    failedAfterMessages = messages == nullptr ? 0 : messages->shown().size();
+    button = Button::kFailed;
+  }
+  void Clear() override { button = Button::kPlain; }
 
   std::vector<Shown> shown;
   const FakeMessages* messages = nullptr;  // set: ShowFailed notes how many messages were shown before it
   std::optional<std::size_t> failedAfterMessages;
-  bool cleared = false;
+  Button button = Button::kPlain;
 };
 
 class FakeView : public install::CompletionView {

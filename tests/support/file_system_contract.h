@@ -491,4 +491,29 @@ inline void ExpectReadOnlyTargetClearedBeforeReplaceContract(ContractFileSystem&
   }
 }
 
+// What a source holds, as the installation counts it before the first read: the taskbar's progress
+// is the bytes read of that sum. A file that is not there counts nothing; its copy reports why.
+inline void ExpectSizeOfContract(ContractFileSystem& side) {
+  const std::wstring root = side.NewCaseFolder();
+  struct Row {
+    const char* label;
+    std::wstring path;
+    std::optional<std::string> content;  // nothing: the file is not made
+    std::optional<std::uint64_t> size;
+  };
+  const Row rows[] = {
+      {"a library", root + L"\\maintexten.dll", std::string(70000, 'x'), 70000},
+      {"an empty file", root + L"\\merako.chm", std::string(), 0},
+      {"a missing file", root + L"\\mediatext.dll", std::nullopt, std::nullopt},
+      {"a file in a missing folder", root + L"\\absent\\maintexten.dll", std::nullopt, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    if (row.content) side.WriteFile(row.path, *row.content);
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(side.files().SizeOf(row.path), row.size);
+  }
+}
+
 }  // namespace testing_support

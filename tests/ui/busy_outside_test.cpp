@@ -132,5 +132,44 @@ TEST_P(FromOutsideWhileFailureShownTest, MessageStaysAloneAndTheRunEndsAsFailed)
 INSTANTIATE_TEST_SUITE_P(EveryAction, FromOutsideWhileFailureShownTest, ::testing::ValuesIn(kOutsideActions),
                          RowName());
 
+struct OutcomeCase {
+  const char* name;
+  Outcome outcome;
+};
+
+void PrintTo(const OutcomeCase& row, std::ostream* out) { *out << row.name; }
+
+class CompletionWindowWhileBusyTest : public FromOutsideTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+// A tool that finds the completion window by its title, from the install click on, finds it hidden
+// and disabled while the files are read and while the failure is reported: no enabled window to
+// work. Only once it is shown may it be used.
+TEST_P(CompletionWindowWhileBusyTest, IsDisabledUntilItIsShown) {
+  ASSERT_NO_FATAL_FAILURE(StartBusyInstallation());
+  const OutsideTargets targets = FindTargets();
+  ASSERT_NE(targets.finish, nullptr) << "no finish button among " << targets.topLevel.size() << " windows";
+  const HWND completion = GetParent(targets.finish);
+  EXPECT_FALSE(IsWindowVisible(completion));
+  EXPECT_FALSE(IsWindowEnabled(completion)) << "enabled while the files are read";
+
+  if (GetParam().outcome == Outcome::kHolderReported) {
+    const HWND box = WaitForHolderMessage();
+    ASSERT_NE(box, nullptr) << "no message, " << RunState();
+    EXPECT_FALSE(IsWindowEnabled(completion)) << "enabled under the failure message";
+    AnswerAndExpectExit(box, {welcome_.window, box});
+    return;
+  }
+  ASSERT_EQ(LetGoAndAwaitCompletion(), completion);
+  EXPECT_TRUE(IsWindowEnabled(completion));
+  Click(targets.finish);
+  const Ending ending = WatchUntilExit({completion});
+  EXPECT_EQ(ending.exitCode, static_cast<DWORD>(platform::ExitCode::kInstalled));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOutcome, CompletionWindowWhileBusyTest,
+                         ::testing::Values(OutcomeCase{"Installed", Outcome::kInstalled},
+                                           OutcomeCase{"HolderReported", Outcome::kHolderReported}),
+                         RowName());
+
 }  // namespace
 }  // namespace ui_test

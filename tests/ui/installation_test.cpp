@@ -1,4 +1,6 @@
 // Successful installations: the completion window, the host's files and the way out.
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,41 @@ void End(Finish finish, HWND completion) {
   }
 }
 
+// Where each top-level window of the installer's window thread was as it was about to be shown, as
+// show_watch.dll, hooked into that thread, notes it: a window placed only after it was shown would
+// appear at another place first and then jump.
+class ShowWatch {
+ public:
+  explicit ShowWatch(HWND windowOfTheThread)
+      : notes_(BesideInstaller(L"show_watch.dll") + L".shows"),
+        library_(LoadLibraryW(BesideInstaller(L"show_watch.dll").c_str())) {
+    DeleteFileW(notes_.c_str());
+    if (!library_) return;
+    const auto hook =
+        reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(library_.get(), "NoteShownWindows")));
+    if (hook == nullptr) return;
+    hook_ = platform::WindowsHook(
+        SetWindowsHookExW(WH_CALLWNDPROC, hook, library_.get(), GetWindowThreadProcessId(windowOfTheThread, nullptr)));
+  }
+  bool watching() const { return static_cast<bool>(hook_); }
+
+  // The window's outer top left corner as it was about to be shown first; nothing if it never was.
+  std::optional<POINT> PlaceAsFirstShown(HWND window) const {
+    std::istringstream notes(ReadWholeFile(notes_));
+    unsigned long long handle = 0;
+    POINT place{};
+    while (notes >> handle >> place.x >> place.y) {
+      if (handle == reinterpret_cast<UINT_PTR>(window)) return place;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::wstring notes_;
+  platform::Library library_;
+  platform::WindowsHook hook_;
+};
+
 class InstallationTest : public InstallerTest, public ::testing::WithParamInterface<EditionCase> {};
 
 TEST_P(InstallationTest, InstallsTheEditionsSetAndShowsTheResult) {
@@ -81,6 +118,8 @@ TEST_P(InstallationTest, InstallsTheEditionsSetAndShowsTheResult) {
   ASSERT_NO_FATAL_FAILURE(Launch(values));
   ASSERT_NO_FATAL_FAILURE(Agree());
   const RECT welcomePlace = OuterRect(welcome_.window);
+  const ShowWatch shows(welcome_.window);
+  ASSERT_TRUE(shows.watching()) << "no hook on the installer's window thread";
 
   Click(welcome_.install);
   const HWND completion = WaitForCompletionWindow();
@@ -96,6 +135,10 @@ TEST_P(InstallationTest, InstallsTheEditionsSetAndShowsTheResult) {
   const RECT completionPlace = OuterRect(completion);
   EXPECT_EQ(completionPlace.left, welcomePlace.left);
   EXPECT_EQ(completionPlace.top, welcomePlace.top);
+  const std::optional<POINT> firstShownAt = shows.PlaceAsFirstShown(completion);
+  ASSERT_TRUE(firstShownAt.has_value()) << "the completion window's show was not noted";
+  EXPECT_EQ(firstShownAt->x, welcomePlace.left) << "shown elsewhere, then moved";
+  EXPECT_EQ(firstShownAt->y, welcomePlace.top) << "shown elsewhere, then moved";
 
   EXPECT_NE(FindControl(completion, L"Static", kSuccessText), nullptr) << "no success text";
   const HWND standardBanner = FindBanner(completion, kStandardBanner);

@@ -95,4 +95,9 @@ TEST(FakeFileSystemContract, CopiesContentChunkByChunkLikeTheRealCopy) {
   EXPECT_EQ(testing_support::ExpectContentCopyContract(side), std::vector<std::string>{}) << "cases not run";
 }
 
+TEST(FakeFileSystemContract, TellsTheSizeOfASourceLikeTheRealFileSystem) {
+  FakeContractSide side;
+  testing_support::ExpectSizeOfContract(side);
+}
+
 }  // namespace

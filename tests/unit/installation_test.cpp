@@ -467,6 +467,18 @@ TEST_P(InstallationWith, RunErrorsEndWithTheirMessageAndLeaveTheHostAsItWas) {
        {plan[0]}},
       {"read-only help file outside the trial",
        [](Host& host) { host.files.Find(L"C:\\Host\\programs\\merako.chm")->readOnly = true; }, kTitle, generic, plan},
+      // Only the trial's libraries have their attributes cleared before the renames, and only in the trial.
+      {"read-only library outside the trial",
+       [](Host& host) { host.files.Find(L"C:\\Host\\programs\\CaptionTextEn.dll")->readOnly = true; },
+       kTitle,
+       generic + L"Chyba přístupu k souboru nebo složce s číslem 75",
+       {plan[0], plan[1], plan[2]}},
+      {"read-only help file in the trial",
+       [&](Host& host) {
+         trial(host);
+         host.files.Find(L"C:\\Host\\programs\\merako.chm")->readOnly = true;
+       },
+       kTitle, generic + L"Chyba přístupu k souboru nebo složce s číslem 75", trialPlan},
       {"disk with room for part of the set only",
        [](Host& host) {
          host.files.SetFreeSpace(L"C:\\Host\\programs", std::string("810/MainTextEN.dll810/MediaText.dll").size());
@@ -717,7 +729,8 @@ TEST(Installation, TheFirstFailureInThePlansOrderIsReportedWhateverFailedFirst) 
 }
 
 // The progress is the bytes read of the bytes that the plan's sources hold, shown as it grows, and
-// the failure state comes before the failure's message; a finished installation clears it.
+// the failure state comes before the failure's message and stays with it; a finished installation
+// leaves the button plain beside the completion window.
 TEST_P(InstallationWith, ProgressCountsTheBytesReadOfThePlansSources) {
   std::size_t planBytes = 0;
   {
@@ -757,9 +770,10 @@ TEST_P(InstallationWith, ProgressCountsTheBytesReadOfThePlansSources) {
     if (row.fails) {
       EXPECT_EQ(host.progress.failedAfterMessages, std::optional<std::size_t>(0)) << "failed state before the message";
       EXPECT_EQ(host.messages.shown().size(), 1u);
+      EXPECT_EQ(host.progress.button, FakeProgress::Button::kFailed);
     } else {
       EXPECT_EQ(host.progress.failedAfterMessages, std::nullopt);
-      EXPECT_TRUE(host.progress.cleared);
+      EXPECT_EQ(host.progress.button, FakeProgress::Button::kPlain) << "the button still shows the copy";
     }
   }
 }

@@ -190,11 +190,16 @@ TEST_F(FilesTest, TargetLoadedAsAProgramsModuleIsInUse) {
   EXPECT_EQ(NamesIn(programs()), std::vector<std::wstring>{L"maintexten.dll"});
 }
 
-TEST_F(FilesTest, ReadOnlyTargetIsAnAccessErrorNotInUse) {
+// The target's own state is no program's hold that may end: refused at once, not after the
+// second that a holder gets.
+TEST_F(FilesTest, ReadOnlyTargetIsAnAccessErrorAtOnceNotInUse) {
   SetAttributes(target(), FILE_ATTRIBUTE_READONLY);
+  const auto start = std::chrono::steady_clock::now();
   const auto error = Copy(source(), target());
+  const auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, 75);
+  EXPECT_LT(waited, kLeastPatience) << "waited as for a holder";
   ExpectOldTargetAlone();
   EXPECT_NE(AttributesOf(target()) & FILE_ATTRIBUTE_READONLY, 0u);
 }
@@ -464,13 +469,15 @@ TEST_F(FilesTest, ASecondCopyIntoTheFolderLeavesALiveTemporaryFileAlone) {
 // A run that was ended in the middle of a copy (its window stopped answering during a slow copy
 // from a CD, and the user let Windows end it) leaves its temporary file beside the target. The
 // next copy into that folder removes it, and nothing that merely looks like it: not another
-// program's file, not a folder, not the temporary file of an installer that is still copying.
+// program's file (the folder's search matches its pattern in any letter case), not a folder, not the
+// temporary file of an installer that is still copying.
 TEST_F(FilesTest, CopyRemovesTheInstallersLeftoverTemporaryFilesAndNothingElse) {
   const std::vector<std::wstring> leftovers{L"~merako8-cestina-00012345.tmp", L"~merako8-cestina-FFFFFFFF.tmp"};
   const std::vector<std::wstring> lookAlikes{
       L"~merako8-cestina-0000abcd.tmp",  L"~merako8-cestina-1234567.tmp",  L"~merako8-cestina-123456789.tmp",
       L"~merako8-cestina-0000ABCG.tmp",  L"~merako8-cestina-0000ABCD.dll", L"~merako8-cestina-0000ABCD.tmp.bak",
       L"x~merako8-cestina-0000ABCD.tmp", L"~merako8-cestina-.tmp",         L"cs1A2B.tmp",
+      L"~MERAKO8-CESTINA-0000ABCE.tmp",  L"~merako8-cestina-0000ABCF.TMP",
   };
   const std::wstring stillBeingWritten = L"~merako8-cestina-0BADF00D.tmp";
   const std::wstring folderLookAlike = L"~merako8-cestina-0000FFFF.tmp";
@@ -696,6 +703,27 @@ TEST(FileSystemContract, Win32FileSystemCopiesContentChunkByChunkAsTheFakeDoes) 
                   label.c_str());
     }
   }
+}
+
+TEST(FileSystemContract, Win32FileSystemTellsTheSizeOfASourceAsTheFakeDoes) {
+  Win32ContractSide side;
+  testing_support::ExpectSizeOfContract(side);
+}
+
+// A help file or a set larger than 4 GB is not shipped, but the size is counted whole: the low and
+// the high half of the system's answer.
+TEST_F(FilesTest, SizeOfAFileBeyondFourGigabytesCountsItWhole) {
+  constexpr std::uint64_t kSize = (std::uint64_t{5} << 32) + 12345;
+  {
+    const platform::FileHandle file(
+        CreateFileW(source().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(kSize);
+    ASSERT_TRUE(SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file.get()));
+  }
+  EXPECT_EQ(files_.SizeOf(source()), std::optional<std::uint64_t>(kSize));
 }
 
 }  // namespace

@@ -69,15 +69,27 @@ TEST(RunErrorFromWin32, MapsEachWin32CodeToItsNumberAndCzechDescription) {
 }
 
 TEST(RunErrorFromWin32, AnyOtherCodeIsAnAccessErrorWithTheSystemsOwnText) {
-  // ERROR_NETWORK_ACCESS_DENIED: a code the installation does not tell apart.
-  const platform::RunError error = RunErrorFromWin32(ERROR_NETWORK_ACCESS_DENIED);
-  EXPECT_EQ(error.number, 75);
-  wchar_t expected[512] = {};
-  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_NETWORK_ACCESS_DENIED, 0,
-                 expected, 512, nullptr);
-  ASSERT_NE(expected[0], L'\0') << "the system has no text for this code";
-  EXPECT_EQ(std::wstring(expected).rfind(error.description, 0), 0u) << "the system's text, without its line break";
-  EXPECT_NE(error.description.back(), L'\n');
+  struct Row {
+    const char* label;
+    DWORD win32Code;
+  };
+  const Row rows[] = {
+      {"a code the installation does not tell apart", ERROR_NETWORK_ACCESS_DENIED},
+      // A call that failed without setting its error code: still a failure.
+      {"no code at all", ERROR_SUCCESS},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const platform::RunError error = RunErrorFromWin32(row.win32Code);
+    EXPECT_EQ(error.number, 75);
+    wchar_t expected[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, row.win32Code, 0, expected, 512,
+                   nullptr);
+    ASSERT_NE(expected[0], L'\0') << "the system has no text for this code";
+    ASSERT_FALSE(error.description.empty());
+    EXPECT_EQ(std::wstring(expected).rfind(error.description, 0), 0u) << "the system's text, without its line break";
+    EXPECT_NE(error.description.back(), L'\n');
+  }
 }
 
 TEST(RunErrorFromWin32, CodeWithoutSystemTextKeepsTheCzechDescription) {
