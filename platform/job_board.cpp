@@ -23,15 +23,12 @@ JobBoard::JobBoard(std::vector<Job> jobs)
       ended_(new std::atomic<bool>[jobs_.size()]()),
       firstFailed_(jobs_.size()) {}
 
-void JobBoard::Work(std::atomic<std::size_t>* running) noexcept {
+void JobBoard::Work() noexcept {
   for (;;) {
     const std::size_t job = next_.fetch_add(1);
-    if (job >= jobs_.size() || Stopped(job)) break;
-    if (running != nullptr) running->store(job);
+    if (job >= jobs_.size() || Stopped(job)) return;
     Run(job);
-    if (running != nullptr) running->store(kNoJob);
   }
-  if (running != nullptr) running->store(kNoJob);
 }
 
 // Whatever a job that is still wanted throws is carried to the window thread and thrown again

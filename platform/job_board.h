@@ -19,17 +19,13 @@ namespace platform {
 // that a worker that could not be stopped may outlive the caller's wait, holding the board alive.
 class JobBoard {
  public:
-  // What a worker's slot holds while it runs no job.
-  static constexpr std::size_t kNoJob = static_cast<std::size_t>(-1);
-
   explicit JobBoard(std::vector<Job> jobs);
   JobBoard(const JobBoard&) = delete;
   JobBoard& operator=(const JobBoard&) = delete;
   ~JobBoard() { DropCopies(); }
 
-  // What each worker runs, on its own thread, until no job is left for it. The slot, when given,
-  // tells which job the worker runs (kNoJob between jobs and at the end).
-  void Work(std::atomic<std::size_t>* running = nullptr) noexcept;
+  // What each worker runs, on its own thread, until no job is left for it.
+  void Work() noexcept;
   // Stops every job, running or not (the end of the session).
   void StopAll() { allStopped_.store(true); }
   // Whether the job is stopped: the session ends, or a job before it failed.

@@ -3,7 +3,6 @@
 #include <process.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bitset>
 #include <memory>
 #include <utility>
@@ -36,25 +35,21 @@ static_assert(static_cast<unsigned>(DriveType::kOptical) == DRIVE_CDROM &&
                   static_cast<unsigned>(DriveType::kRamDisk) == DRIVE_RAMDISK,
               "DriveType mirrors GetDriveTypeW's values");
 
-// What the workers share with the window thread: the board and the job that each worker runs. Each
-// worker holds it too, so that a worker left behind keeps it alive after the window thread let go.
+// What the workers share with the window thread: the board. Each worker holds it too, so that a
+// worker left behind keeps it alive after the window thread let go.
 struct Crew {
-  Crew(std::vector<Job> jobs, std::size_t workers) : board(std::move(jobs)), running(workers) {
-    for (std::atomic<std::size_t>& job : running) job.store(JobBoard::kNoJob);
-  }
+  explicit Crew(std::vector<Job> jobs) : board(std::move(jobs)) {}
   JobBoard board;
-  std::vector<std::atomic<std::size_t>> running;
 };
 
 // What one worker is started with; the worker owns it from its first statement on.
 struct WorkerStart {
   std::shared_ptr<Crew> crew;
-  std::size_t slot;
 };
 
 unsigned __stdcall RunWorker(void* start) {
   const std::unique_ptr<WorkerStart> owned(static_cast<WorkerStart*>(start));
-  owned->crew->board.Work(&owned->crew->running[owned->slot]);
+  owned->crew->board.Work();
   return 0;
 }
 
@@ -76,8 +71,7 @@ class WorkerThreads {
  public:
   WorkerThreads(const std::shared_ptr<Crew>& crew, std::size_t count) : crew_(crew) {
     std::vector<std::unique_ptr<WorkerStart>> starts;
-    for (std::size_t slot = 0; slot < count; ++slot)
-      starts.push_back(std::make_unique<WorkerStart>(WorkerStart{crew, slot}));
+    for (std::size_t i = 0; i < count; ++i) starts.push_back(std::make_unique<WorkerStart>(WorkerStart{crew}));
     threads_.reserve(count);
     for (std::unique_ptr<WorkerStart>& start : starts) {
       const auto thread = _beginthreadex(nullptr, 0, RunWorker, start.get(), 0, nullptr);
@@ -190,10 +184,10 @@ unsigned ProcessorCount() {
 WindowThreadWorkers::WindowThreadWorkers(unsigned workers) : workers_(std::min(kMostWorkers, std::max(1u, workers))) {}
 
 PhaseOutcome WindowThreadWorkers::RunAll(const std::vector<Job>& jobs, const std::function<void()>& whileWaiting) {
-  const auto crew = std::make_shared<Crew>(jobs, std::min<std::size_t>(workers_, jobs.size()));
+  const auto crew = std::make_shared<Crew>(jobs);
   {
     const BusyCursor busy;
-    WorkerThreads threads(crew, crew->running.size());
+    WorkerThreads threads(crew, std::min<std::size_t>(workers_, jobs.size()));
     const RunningWorkers running(running_, threads);
     threads.WaitUntilDecided(whileWaiting);
   }
