@@ -106,6 +106,9 @@ TEST(JobBoard, AnEarlierJobStillRunningIsWaitedForAndItsFailureComesFirst) {
     std::thread one([&] { board.Work(); });
     std::thread two([&] { board.Work(); });
     ASSERT_TRUE(Eventually([&] { return laterFailed.load(); }));
+    // Time for the later job to end and its failure to be noted: only the earlier job keeps the
+    // outcome open now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(board.Decided()) << "decided before the earlier job ended";
     releaseEarlier = true;
     one.join();
