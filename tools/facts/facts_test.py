@@ -131,7 +131,11 @@ def scheme_with(change):
 
 class ColourSchemes(unittest.TestCase):
     def test_each_colour_in_the_ui_layers_order_and_for_scripts(self):
-        colours = {name: [index, 0, 255] for index, name in enumerate(facts.SCHEME_COLOURS)}
+        # SchemeColours' fields in order: button face and text, window and window text, grey text,
+        # highlight and its text, shadow, light.
+        in_struct_order = ["ButtonFace", "ButtonText", "Window", "WindowText", "GrayText", "Hilight", "HilightText",
+                           "ButtonShadow", "ButtonHilight"]
+        colours = {name: [index, 0, 255] for index, name in reversed(list(enumerate(in_struct_order)))}
         schemes = facts.checked_schemes({"high-contrast-black": colours})
         self.assertIn('kHighContrastBlack = {"HighContrastBlack", RGB(0, 0, 255), RGB(1, 0, 255), RGB(2, 0, 255), '
                       'RGB(3, 0, 255), RGB(4, 0, 255), RGB(5, 0, 255), RGB(6, 0, 255), RGB(7, 0, 255), '
