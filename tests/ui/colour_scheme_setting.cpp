@@ -26,15 +26,7 @@ const SchemeColours kStandardColours = {"standard",
                                         GetSysColor(COLOR_HIGHLIGHTTEXT),
                                         GetSysColor(COLOR_BTNSHADOW),
                                         GetSysColor(COLOR_BTNHIGHLIGHT)};
-const SchemeColours kHighContrastBlack = {
-    "HighContrastBlack", RGB(0, 0, 0),     RGB(255, 255, 255), RGB(0, 0, 0),       RGB(255, 255, 255),
-    RGB(0, 255, 0),      RGB(0, 128, 128), RGB(255, 255, 255), RGB(128, 128, 128), RGB(255, 255, 255)};
-const SchemeColours kHighContrastWhite = {"HighContrastWhite", RGB(255, 255, 255), RGB(0, 0, 0),    RGB(255, 255, 255),
-                                          RGB(0, 0, 0),        RGB(96, 0, 0),      RGB(55, 0, 110), RGB(255, 255, 255),
-                                          RGB(128, 128, 128),  RGB(192, 192, 192)};
-const SchemeColours kDarkClassic = {"DarkClassic",      RGB(64, 64, 64),    RGB(224, 224, 224), RGB(32, 32, 32),
-                                    RGB(224, 224, 224), RGB(160, 160, 160), RGB(0, 84, 166),    RGB(255, 255, 255),
-                                    RGB(32, 32, 32),    RGB(112, 112, 112)};
+#include "colour_schemes.inc"  // the other schemes, from tests/colour_schemes.toml
 
 ColourSchemeSetting::ColourSchemeSetting(const SchemeColours& colours) {
   for (const INT element : kElements) earlier_.push_back(GetSysColor(element));

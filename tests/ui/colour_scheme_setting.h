@@ -21,12 +21,12 @@ struct SchemeColours {
   COLORREF light;
 };
 
-// Windows' standard colours as Wine gives them, Windows' High Contrast Black and White, and a dark
-// classic scheme (button face dark grey, button text light).
+// Windows' standard colours as Wine gives them, and the schemes of tests/colour_schemes.toml: Windows'
+// High Contrast Black and White, and a dark classic scheme (button face dark grey, button text light).
 extern const SchemeColours kStandardColours;
 extern const SchemeColours kHighContrastBlack;
 extern const SchemeColours kHighContrastWhite;
-extern const SchemeColours kDarkClassic;
+extern const SchemeColours kDark;
 
 // Sets the system's colours for the session (a program started meanwhile draws in them) and puts the
 // earlier ones back when it goes. Wine reports high contrast off whatever the colours are.

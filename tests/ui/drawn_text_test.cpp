@@ -637,8 +637,14 @@ struct SchemeCase {
   int dpi;
 };
 const SchemeCase kSchemeCases[] = {
-    {&kStandardColours, 96},   {&kStandardColours, 144},   {&kHighContrastBlack, 96}, {&kHighContrastBlack, 144},
-    {&kHighContrastWhite, 96}, {&kHighContrastWhite, 144}, {&kDarkClassic, 96},       {&kDarkClassic, 144},
+    {&kStandardColours, 96},
+    {&kStandardColours, 144},
+    {&kHighContrastBlack, 96},
+    {&kHighContrastBlack, 144},
+    {&kHighContrastWhite, 96},
+    {&kHighContrastWhite, 144},
+    {&kDark, 96},
+    {&kDark, 144},
 };
 
 // Each test in the colours of its row's scheme, at its DPI (under Wine; Windows keeps both for the session).

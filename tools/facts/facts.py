@@ -1,18 +1,20 @@
-"""The product's facts, from the one table of sets and plans (install/resource_sets.toml), and the
-host's registry that tests and tools write (tests/host_registry.toml), in the forms that the
-installer, the tests and the scripts read. CMake runs it when it configures a tree.
+"""The product's facts, from the one table of sets and plans (install/resource_sets.toml), the
+host's registry that tests and tools write (tests/host_registry.toml) and the colour schemes that
+the ui layer and the demo set (tests/colour_schemes.toml), in the forms that the installer, the
+tests and the scripts read. CMake runs it when it configures a tree.
 
 usage: facts.py GENERATED_DIR FACTS_DIR
        facts.py --print NAME    one file of FACTS_DIR, on standard output
   GENERATED_DIR  C++ headers: the installer's table, its temporary files' name, the welcome
-                 window's version line, the media's files, the host's registry
+                 window's version line, the media's files, the host's registry, the colour schemes
   FACTS_DIR      text for scripts, one record a line: media_files.txt (the media's files under dll,
                  those beside the sets' folders first), plans.txt ("SET SOURCE TARGET", the source
                  under the media's dll folder and the target under the host's main path, in each
                  plan's order), versions.txt ("UPDATE SET"), temporary_name.txt (an extended
                  regular expression of a temporary file's whole name), host_registry.sh (shell
                  assignments of the host's keys, value names and hosts), peer_sets.nsh (the
-                 benchmark's peer installer's sets and plans, as NSIS macros)
+                 benchmark's peer installer's sets and plans, as NSIS macros), colour_schemes.txt
+                 ("SCHEME NAME R G B", each colour under its name in Control Panel\Colors)
 """
 import os
 import re
@@ -22,6 +24,12 @@ import tomllib
 REPOSITORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 TABLE = os.path.join(REPOSITORY, "install", "resource_sets.toml")
 HOST_REGISTRY = os.path.join(REPOSITORY, "tests", "host_registry.toml")
+COLOUR_SCHEMES = os.path.join(REPOSITORY, "tests", "colour_schemes.toml")
+# The colours a scheme sets, by their names in Control Panel\Colors, in the order of the ui layer's
+# SchemeColours (tests/ui/colour_scheme_setting.h).
+SCHEME_COLOURS = ["ButtonFace", "ButtonText", "Window", "WindowText", "GrayText", "Hilight", "HilightText",
+                  "ButtonShadow", "ButtonHilight"]
+SCHEME_NAME = re.compile(r"^[a-z]+(-[a-z]+)*$")
 NAME = re.compile(r"^[A-Za-z0-9_]+$")
 FILE_NAME = re.compile(r"^\\?[A-Za-z0-9_.]+$")
 
@@ -249,11 +257,40 @@ def host_registry_shell(registry):
     return "".join("%s=%s\n" % (name, shell_word(value)) for name, value in assignments)
 
 
+def checked_schemes(schemes):
+    """The parsed table of colour schemes, or TableError naming the first fault."""
+    for name, colours in schemes.items():
+        require(SCHEME_NAME.match(name), "scheme %r: a name of lower-case words joined by -" % name)
+        require(sorted(colours) == sorted(SCHEME_COLOURS), "scheme %s: the colours %s" % (name, ", ".join(SCHEME_COLOURS)))
+        for colour, rgb in colours.items():
+            require(len(rgb) == 3 and all(isinstance(c, int) and 0 <= c <= 255 for c in rgb),
+                    "scheme %s: %s is not [red, green, blue] from 0 to 255" % (name, colour))
+    return schemes
+
+
+def scheme_constant(name):
+    return "k" + "".join(word.capitalize() for word in name.split("-"))
+
+
+def colour_schemes_table(schemes):
+    """The ui layer's SchemeColours of each scheme, named as its test rows are: kHighContrastBlack."""
+    lines = [made_from("tests/colour_schemes.toml"), ""]
+    for name, colours in schemes.items():
+        rgbs = ", ".join("RGB(%d, %d, %d)" % tuple(colours[colour]) for colour in SCHEME_COLOURS)
+        lines.append('const SchemeColours %s = {"%s", %s};' % (scheme_constant(name), scheme_constant(name)[1:], rgbs))
+    return "\n".join(lines) + "\n"
+
+
+def colour_schemes_list(schemes):
+    return lines_of([name, colour] + [str(c) for c in colours[colour]]
+                    for name, colours in schemes.items() for colour in SCHEME_COLOURS)
+
+
 def lines_of(rows):
     return "".join(" ".join(row) + "\n" for row in rows)
 
 
-def outputs(facts, registry):
+def outputs(facts, registry, schemes):
     """Each generated file by its folder ("generated" or "facts") and name, with its text."""
     return {
         ("generated", "host_registry.h"): host_registry_header(registry),
@@ -267,6 +304,8 @@ def outputs(facts, registry):
         ("facts", "versions.txt"): lines_of((version["update"], version["set"]) for version in facts["versions"]),
         ("facts", "temporary_name.txt"): temporary_name_pattern(facts) + "\n",
         ("facts", "peer_sets.nsh"): peer_sets_nsis(facts),
+        ("generated", "colour_schemes.inc"): colour_schemes_table(schemes),
+        ("facts", "colour_schemes.txt"): colour_schemes_list(schemes),
     }
 
 
@@ -285,8 +324,8 @@ def main(argv):
         sys.exit(__doc__)
     try:
         facts = load(TABLE)
-        with open(HOST_REGISTRY, "rb") as registry:
-            made = outputs(facts, tomllib.load(registry))
+        with open(HOST_REGISTRY, "rb") as registry, open(COLOUR_SCHEMES, "rb") as schemes:
+            made = outputs(facts, tomllib.load(registry), checked_schemes(tomllib.load(schemes)))
     except (TableError, KeyError, ValueError, tomllib.TOMLDecodeError) as fault:
         sys.exit("facts: %s" % fault)
     if argv[1] == "--print":

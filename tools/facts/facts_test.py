@@ -121,6 +121,44 @@ class HostRegistryForScripts(unittest.TestCase):
         self.assertEqual(shown, "Software\\It's a vendor\\merako 8\\install|main path|Merako Version 8.2 Trial||")
 
 
+# A scheme with a colour missing, misspelt or out of range would set the wrong colours for the ui
+# layer's rows and the demo: it is refused, with what is wrong.
+def scheme_with(change):
+    colours = {name: [10, 20, 30] for name in facts.SCHEME_COLOURS}
+    change(colours)
+    return {"high-contrast-black": colours}
+
+
+class ColourSchemes(unittest.TestCase):
+    def test_each_colour_in_the_ui_layers_order_and_for_scripts(self):
+        # SchemeColours' fields in order: button face and text, window and window text, grey text,
+        # highlight and its text, shadow, light.
+        in_struct_order = ["ButtonFace", "ButtonText", "Window", "WindowText", "GrayText", "Hilight", "HilightText",
+                           "ButtonShadow", "ButtonHilight"]
+        colours = {name: [index, 0, 255] for index, name in reversed(list(enumerate(in_struct_order)))}
+        schemes = facts.checked_schemes({"high-contrast-black": colours})
+        self.assertIn('kHighContrastBlack = {"HighContrastBlack", RGB(0, 0, 255), RGB(1, 0, 255), RGB(2, 0, 255), '
+                      'RGB(3, 0, 255), RGB(4, 0, 255), RGB(5, 0, 255), RGB(6, 0, 255), RGB(7, 0, 255), '
+                      'RGB(8, 0, 255)};', facts.colour_schemes_table(schemes))
+        self.assertIn("high-contrast-black Hilight 5 0 255\n", facts.colour_schemes_list(schemes))
+
+    def test_each_fault_is_refused_with_what_is_wrong(self):
+        cases = [("a colour missing", lambda c: c.pop("GrayText"), "the colours"),
+                 ("a misspelt colour", lambda c: c.__setitem__("Highlight", c.pop("Hilight")), "the colours"),
+                 ("a channel above 255", lambda c: c.update(Window=[0, 0, 256]), "Window is not"),
+                 ("two channels", lambda c: c.update(Window=[0, 0]), "Window is not")]
+        for description, change, message in cases:
+            with self.subTest(description):
+                with self.assertRaises(facts.TableError) as refused:
+                    facts.checked_schemes(scheme_with(change))
+                self.assertIn(message, str(refused.exception))
+
+    def test_the_repositorys_table_holds_the_demos_schemes(self):
+        with open(facts.COLOUR_SCHEMES, "rb") as table:
+            schemes = facts.checked_schemes(tomllib.load(table))
+        self.assertEqual(list(schemes), ["high-contrast-black", "high-contrast-white", "dark"])
+
+
 def readme_rows(path):
     """(folder, files) of each row of the README's table of sets."""
     with open(path, encoding="utf-8") as readme:
