@@ -6,7 +6,6 @@
 #include "app/bitmaps.h"
 #include "app/colour_scheme_win.h"
 #include "app/error_boundary.h"
-#include "app/label_lines_win.h"
 #include "app/label_text.h"
 #include "app/resources/resource_ids.h"
 #include "app/screen_win.h"
@@ -158,6 +157,7 @@ void FormWindow::CreateControls(const std::vector<ControlRow>& rows) {
   }
   FitLabelsToTheirTexts();
   bitmaps_.resize(controls_.size());
+  placedLines_.resize(controls_.size());
   for (std::size_t index = 0; index < controls_.size(); ++index) LoadArtwork(index);
   platform::TimingMark("artwork loaded");
   // In table order: each new child goes below those already there, so earlier rows lie above.
@@ -539,7 +539,8 @@ void FormWindow::PaintLabel(HWND label, HDC dc) const {
       SendMessageW(handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
   if (brush != nullptr) FillRect(dc, &area, brush);
   const platform::Selection font(dc, FontFor(control->row.font));
-  DrawLabelLines(dc, WindowText(label), area, IsCentred(control->row));
+  placedLines_[static_cast<std::size_t>(control - controls_.data())].Draw(dc, WindowText(label), area,
+                                                                          IsCentred(control->row));
 }
 
 void FormWindow::Draw(const DRAWITEMSTRUCT& item) const {

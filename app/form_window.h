@@ -8,6 +8,7 @@
 
 #include "app/colour_scheme.h"
 #include "app/fonts.h"
+#include "app/label_lines_win.h"
 #include "app/layout.h"
 #include "app/session_end.h"
 #include "platform/handles_win.h"
@@ -140,6 +141,8 @@ class FormWindow {
   // Per control, in the order of controls_: a picture box's bitmap as loaded, an image's bitmap
   // already stretched to the control's size.
   std::vector<platform::Bitmap> bitmaps_;
+  // Each label's lines as last placed, in the controls' order (empty for other controls).
+  mutable std::vector<PlacedLines> placedLines_;
   platform::Brush imageBrush_;  // the stretched image as a brush, for the labels that lie over it
   LuminanceRange artwork_;      // of the image's pixels
   std::vector<Control> controls_;

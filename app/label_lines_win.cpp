@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/handles_win.h"
 
@@ -81,18 +82,34 @@ int LineHeight(HDC dc) {
   return metrics.tmHeight;
 }
 
-void DrawLabelLines(HDC dc, const std::wstring& text, const RECT& area, bool centred) {
-  const int areaWidth = area.right - area.left;
+void PlacedLines::Draw(HDC dc, const std::wstring& text, const RECT& area, bool centred) {
+  LOGFONTW font = {};
+  GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font);
+  const int width = area.right - area.left;
+  if (text != text_ || width != width_ || centred != centred_ || std::memcmp(&font, &font_, sizeof font) != 0) {
+    Place(dc, text, width, centred);
+    font_ = font;
+  }
   const int lineHeight = LineHeight(dc);
   int top = area.top;
-  for (const WrappedLine& line : LabelLines(dc, text, areaWidth, centred)) {
-    const std::wstring shown = text.substr(line.first, line.length);
-    const DrawnExtent extent = DrawnExtentOf(dc, shown);
-    // The ink's left edge at the area's (or centred), the first glyph's overhang to the left included.
-    const int inkLeft = centred ? area.left + (areaWidth - extent.Width()) / 2 : area.left;
-    TextOutW(dc, inkLeft - extent.left, top, shown.c_str(), static_cast<int>(shown.size()));
+  for (const Line& line : lines_) {
+    TextOutW(dc, area.left + line.x, top, line.text.c_str(), static_cast<int>(line.text.size()));
     top += lineHeight;
   }
+}
+
+void PlacedLines::Place(HDC dc, const std::wstring& text, int width, bool centred) {
+  lines_.clear();
+  for (const WrappedLine& line : LabelLines(dc, text, width, centred)) {
+    std::wstring shown = text.substr(line.first, line.length);
+    const DrawnExtent extent = DrawnExtentOf(dc, shown);
+    // The ink's left edge at the area's (or centred), the first glyph's overhang to the left included.
+    const int inkLeft = centred ? (width - extent.Width()) / 2 : 0;
+    lines_.push_back({std::move(shown), inkLeft - extent.left});
+  }
+  text_ = text;
+  width_ = width;
+  centred_ = centred;
 }
 
 }  // namespace app

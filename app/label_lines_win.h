@@ -25,7 +25,27 @@ DrawnExtent DrawnExtentOf(HDC dc, const std::wstring& text);
 std::vector<WrappedLine> LabelLines(HDC dc, const std::wstring& text, int width, bool centred);
 int LineHeight(HDC dc);
 
-// Draws a label's lines into the area, from its left edge or centred by the width each is drawn.
-void DrawLabelLines(HDC dc, const std::wstring& text, const RECT& area, bool centred);
+// A label's lines as placed for its text, width and font, kept from one paint to the next: placing them
+// draws each candidate line into a bitmap, which at every paint of every label would slow each window's
+// first appearance, and every repaint, by tens of milliseconds.
+class PlacedLines {
+ public:
+  // Draws the lines into the area, from its left edge or centred by the width each is drawn; places
+  // them anew only when the text, the width, the alignment or the DC's font has changed.
+  void Draw(HDC dc, const std::wstring& text, const RECT& area, bool centred);
+
+ private:
+  struct Line {
+    std::wstring text;
+    int x;  // where it is drawn from, from the area's left edge
+  };
+  void Place(HDC dc, const std::wstring& text, int width, bool centred);
+
+  std::wstring text_;
+  int width_ = -1;
+  bool centred_ = false;
+  LOGFONTW font_ = {};
+  std::vector<Line> lines_;
+};
 
 }  // namespace app
