@@ -68,8 +68,12 @@ bool FitsOnOneLine(HDC dc, const std::wstring& piece, int width, bool centred) {
   RECT measured = {0, 0, width, 0};
   DrawTextW(dc, piece.c_str(), static_cast<int>(piece.size()), &measured,
             DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_CALCRECT | (centred ? DT_CENTER : DT_LEFT));
-  const std::size_t shown = piece.find_last_not_of(L' ') + 1;
-  return measured.bottom <= LineHeight(dc) && DrawnExtentOf(dc, piece.substr(0, shown)).Width() <= width;
+  if (measured.bottom > LineHeight(dc)) return false;
+  const std::wstring drawn = piece.substr(0, piece.find_last_not_of(L' ') + 1);
+  // DrawnExtentOf looks for ink no further than a line's height beyond either end of the measured
+  // width: a piece measured at least that much narrower than the line fits, and is not drawn to tell.
+  if (MeasuredWidth(dc, drawn) + 2 * LineHeight(dc) <= width) return true;
+  return DrawnExtentOf(dc, drawn).Width() <= width;
 }
 
 std::vector<WrappedLine> LabelLines(HDC dc, const std::wstring& text, int width, bool centred) {
