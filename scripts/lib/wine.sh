@@ -23,6 +23,14 @@ wine_prefix() {
   "$WINE64" wineboot -i >/dev/null 2>&1
   "$WINESERVER64" -w
   wine_fonts "$1"
+  wine_crashes_end "$1"
+}
+
+# wine_crashes_end DIR: a program that crashes in the prefix ends at once, its backtrace printed.
+# By default Wine's debugger shows a crash dialog and waits for a click that no test gives: the
+# crash would hang its layer, without a word, until the layer's time runs out.
+wine_crashes_end() {
+  printf '\n[Software\\\\Wine\\\\WineDbg]\n"ShowCrashDialog"=dword:00000000\n' >>"$1/user.reg"
 }
 
 # wine_fonts DIR: puts Wine's own Tahoma, Symbol and Marlett (package fonts-wine) into the prefix's
@@ -77,5 +85,6 @@ test_user_prefix() {
     as_test_user env WINEPREFIX="$1" "$WINESERVER64" -w
   fi
   wine_fonts "$1"
+  wine_crashes_end "$1"
   if [ "$(id -u)" = 0 ]; then chown -R $WINE_TEST_UID:$WINE_TEST_UID "$1/drive_c/windows/Fonts"; fi
 }

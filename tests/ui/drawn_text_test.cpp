@@ -307,11 +307,16 @@ int ColourDistance(std::uint32_t a, std::uint32_t b) {
 InkMap InkOf(const Pixels& pixels, int width, int height) {
   InkMap map{width, height, 0, 0, std::vector<bool>(pixels.size())};
   if (pixels.empty()) return map;
+  // Each luminance computed once and stored: computed afresh in each comparison, a 32-bit build's
+  // x87 registers may keep one side at a higher precision than the other, the order is then no
+  // order, and nth_element may run past the end of the range.
+  std::vector<double> luminances(pixels.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i) luminances[i] = Luminance(pixels[i]);
   std::vector<std::size_t> byLuminance(pixels.size());
   for (std::size_t i = 0; i < pixels.size(); ++i) byLuminance[i] = i;
   const auto middle = byLuminance.begin() + static_cast<std::ptrdiff_t>(pixels.size() / 2);
   std::nth_element(byLuminance.begin(), middle, byLuminance.end(),
-                   [&](std::size_t a, std::size_t b) { return Luminance(pixels[a]) < Luminance(pixels[b]); });
+                   [&](std::size_t a, std::size_t b) { return luminances[a] < luminances[b]; });
   const std::uint32_t background = pixels[*middle];
   std::uint32_t ink = background;
   map.background = map.ink = Luminance(background);
