@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,17 @@ void PrintStalledSources(const std::vector<std::uint64_t>& seeds) {
     std::replace(source.begin(), source.end(), '\\', '/');
     std::printf("%llu %s\n", static_cast<unsigned long long>(seed), source.c_str());
   }
+}
+
+// Why a schedule that stalls a read cannot run: its seed's slow media are missing, or were read by
+// an earlier run of the same seed (a pipe delivers once); nothing when it can.
+std::optional<std::string> WhyNoStall(const Schedule& schedule, const Setup& setup,
+                                      std::set<std::uint64_t>& stalledSeedsRun) {
+  if (!schedule.stall) return std::nullopt;
+  if (setup.slowMedia.empty()) return "the stalled read: no slow media (INTERFERENCE_SLOW_MEDIA)";
+  if (!stalledSeedsRun.insert(schedule.seed).second)
+    return "the stalled read: its pipe was read by the seed's first run";
+  return std::nullopt;
 }
 
 void PrintReport(const Schedule& schedule, const Report& report) {
@@ -132,9 +145,15 @@ int wmain(int argc, wchar_t** argv) {
   int passed = 0;
   int failed = 0;
   int notRun = 0;
+  std::set<std::uint64_t> stalledSeedsRun;
   for (const std::uint64_t seed : seeds) {
     const Schedule schedule = DrawSchedule(seed);
-    const Report report = RunSchedule(schedule, setup);
+    Report report;
+    if (const std::optional<std::string> why = WhyNoStall(schedule, setup, stalledSeedsRun)) {
+      report.notRun.push_back(*why);
+    } else {
+      report = RunSchedule(schedule, setup);
+    }
     if (report.broken.empty() && !report.notRun.empty()) {
       // Nothing broke, but not all of it was tried: no pass.
       ++notRun;

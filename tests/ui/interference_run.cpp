@@ -455,13 +455,6 @@ bool Setup::Runs(const std::string& awaitedMend) const {
   return std::find(pendingToRun.begin(), pendingToRun.end(), awaitedMend) != pendingToRun.end();
 }
 
-Report RunSchedule(const Schedule& schedule, const Setup& setup) {
-  if (schedule.stall && setup.slowMedia.empty()) {
-    Report report;
-    report.notRun.push_back("the stalled read: no slow media (INTERFERENCE_SLOW_MEDIA)");
-    return report;
-  }
-  return ScheduleRun(schedule, setup).Run();
-}
+Report RunSchedule(const Schedule& schedule, const Setup& setup) { return ScheduleRun(schedule, setup).Run(); }
 
 }  // namespace interference
