@@ -218,10 +218,12 @@ class ScheduleRun {
       if (Clock::now() - emptySince_ < kStallSettle) return;
       stallSeen_ = true;
       run_.seen.stalledTemporary = file.path.substr(file.path.find_last_of(L'\\') + 1);
-      if (!world_.OrderStalledBytes(schedule_.stall->seconds)) {
+      if (world_.OrderStalledBytes(schedule_.stall->seconds)) {
+        run_.Note("the read stalls; its bytes ordered in " + std::to_string(schedule_.stall->seconds) + " s");
+      } else {
+        run_.Note("the read stalls; its bytes could not be ordered");
         run_.report.notRun.push_back("the stalled read: its bytes could not be ordered");
       }
-      run_.Note("the read stalls; its bytes ordered in " + std::to_string(schedule_.stall->seconds) + " s");
       interference_.Fire(Moment::kStalled);
       return;
     }

@@ -54,9 +54,10 @@ bool Installs(const Schedule& schedule) {
   return schedule.path != UserPath::kExitYes && !SessionEndsBeforeInstalling(schedule);
 }
 
-bool HasEvent(const Schedule& schedule, Action action, Moment moment) {
-  return std::any_of(schedule.events.begin(), schedule.events.end(),
-                     [&](const Event& event) { return event.action == action && event.moment == moment; });
+bool HasEvent(const Schedule& schedule, Action action, std::optional<Moment> moment = std::nullopt) {
+  return std::any_of(schedule.events.begin(), schedule.events.end(), [&](const Event& event) {
+    return event.action == action && (!moment || event.moment == *moment);
+  });
 }
 
 bool FailureCalledFor(const Schedule& schedule) {
@@ -145,9 +146,7 @@ constexpr std::size_t kSessionEndsDuringStall = 2;
 void DrawStall(SeededChoices& choices, Schedule& schedule) {
   if (schedule.releaseMedia || !Installs(schedule) || choices.Below(4) != 0) return;
   schedule.stall = Stall{choices.Between(1, 3)};
-  const bool sessionEnds = std::any_of(schedule.events.begin(), schedule.events.end(),
-                                       [](const Event& event) { return event.action == Action::kEndSession; });
-  const std::size_t first = sessionEnds ? kSessionEndsDuringStall : 0;
+  const std::size_t first = HasEvent(schedule, Action::kEndSession) ? kSessionEndsDuringStall : 0;
   schedule.events.push_back({M::kStalled, kDuringStall[first + choices.Below(kDuringStall.size() - first)]});
 }
 
