@@ -163,6 +163,16 @@ SessionEndAnswer EndSessionOf(DWORD processId, LPARAM reason) {
   return answer;
 }
 
+void EndSessionAnyway(DWORD processId, LPARAM reason) {
+  for (HWND window : TopLevelWindows(processId)) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, reason, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+  }
+  for (HWND window : TopLevelWindows(processId)) {
+    SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, reason, SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
+  }
+}
+
 bool PostQuitToThreadOf(HWND window, WPARAM code) {
   return PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, code, 0) != FALSE;
 }

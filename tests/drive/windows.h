@@ -95,6 +95,9 @@ enum class SessionEndAnswer {
 // WM_ENDSESSION whether the session ends. The reason is the messages' lParam: 0 for a shutdown or
 // restart, ENDSESSION_LOGOFF, ENDSESSION_CLOSEAPP.
 SessionEndAnswer EndSessionOf(DWORD processId, LPARAM reason);
+// Ends the session for one process as a session ends whatever the programs answered (the user chose
+// to end it anyway): the query, then WM_ENDSESSION with TRUE to each of its top-level windows.
+void EndSessionAnyway(DWORD processId, LPARAM reason);
 
 // A window of another program in front of the installer: a top-level window of this process,
 // served by a thread of its own so that it answers the messages activation sends it.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,39 +35,12 @@ std::vector<std::wstring> TemporaryFilesIn(const std::wstring& folder) {
   return found;
 }
 
-// A read of a pipe that never answers, on a thread of its own; left to that thread when the read
-// cannot be cancelled, for it may never return.
-struct StalledRead {
-  platform::FileHandle file;
-};
-
-DWORD WINAPI ReadStalled(void* read) {
-  char byte;
-  DWORD got = 0;
-  ReadFile(static_cast<StalledRead*>(read)->file.get(), &byte, 1, &got, nullptr);
-  return 0;
-}
-
-// Whether the system cancels a read that stalls in it, as the installer asks of it when it stops a
-// job (CancelSynchronousIo, Vista on). Where it cannot, a stopped job keeps its temporary file until
-// its read returns or the process ends, and the next run removes it.
+// Whether the system cancels a stalled read, tried once on the script's media that stall for ever.
+// Where it cannot, the next run removes a stopped job's temporary file.
 bool SystemCancelsStalledReads() {
   static const bool cancels = [] {
-    using Cancel = BOOL(WINAPI*)(HANDLE);
-    // Through a pointer to a function without parameters, as every lookup of the installer's goes.
-    const auto cancel = reinterpret_cast<Cancel>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CancelSynchronousIo")));
     const std::optional<std::wstring> media = ScriptSetting(L"UI_TESTS_STALLING_MEDIA");
-    if (cancel == nullptr || !media) return false;
-    auto* read =
-        new StalledRead{platform::FileHandle(CreateFileW((*media + L"\\dll\\810\\MainTextEN.dll").c_str(), GENERIC_READ,
-                                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))};
-    const platform::KernelObject thread(CreateThread(nullptr, 0, ReadStalled, read, 0, nullptr));
-    Sleep(200);
-    cancel(thread.get());
-    const bool ended = WaitForSingleObject(thread.get(), 1000) == WAIT_OBJECT_0;
-    if (ended) delete read;
-    return ended;
+    return media && SystemCancelsAStalledReadOf(*media + L"\\dll\\810\\MainTextEN.dll");
   }();
   return cancels;
 }
@@ -84,18 +56,6 @@ void ExpectNoTemporaryFileLeft(const std::wstring& folder) {
   }
 }
 
-// Sends the end of the session as a session that ends whatever the installer answered does (the
-// user chose to end it anyway): the query, then WM_ENDSESSION with TRUE.
-void ForceSessionEnd(DWORD processId) {
-  for (HWND window : TopLevelWindows(processId)) {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &ignored);
-  }
-  for (HWND window : TopLevelWindows(processId)) {
-    SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
-  }
-}
-
 class FirstPhaseTest : public InstallerTest {
  protected:
   // The script's media folder of that setting, with the rest of this test's media copied around
@@ -103,25 +63,7 @@ class FirstPhaseTest : public InstallerTest {
   std::optional<std::wstring> MediaAroundPipes(const wchar_t* setting) const {
     const std::optional<std::wstring> folder = ScriptSetting(setting);
     if (!folder) return std::nullopt;
-    return MediaAround(*folder);
-  }
-
-  // The rest of this test's media copied around the pipes in that folder, and the installer beside
-  // them.
-  std::wstring MediaAround(const std::wstring& folder) const {
-    namespace fs = std::filesystem;
-    const fs::path media(host_->MediaFile(L""));
-    for (const auto& entry : fs::recursive_directory_iterator(media)) {
-      if (!entry.is_regular_file()) continue;
-      const std::wstring to = folder + L"\\" + fs::relative(entry.path(), media).wstring();
-      fs::create_directories(fs::path(to).parent_path());
-      // Never over a file that is there: a pipe of the script's, which Wine shows as no kind of file.
-      CopyFileW(entry.path().c_str(), to.c_str(), TRUE);
-    }
-    const std::wstring& installer = host_->installerCopy();
-    const std::wstring copy = folder + installer.substr(installer.find_last_of(L'\\'));
-    EXPECT_TRUE(CopyFileW(installer.c_str(), copy.c_str(), FALSE));
-    return copy;
+    return host_->MediaAround(*folder);
   }
 
   void HoldOpen(const std::wstring& name) {
@@ -173,18 +115,6 @@ TEST_F(FirstPhaseTest, AHeldTargetIsReportedAtOnceWhileALaterReadStalls) {
   ExpectNoTemporaryFileLeft(host_->ProgramsFolder());
 }
 
-// Asks the script's writer of slow media for the stalled file's bytes: it writes them after the
-// stall and ends the read. The order appears whole, or the writer could read half of it.
-void DeliverAfter(const std::wstring& media, std::chrono::seconds stall, const std::string& content) {
-  const std::wstring order = media + L"\\delivery";
-  const std::wstring written = order + L".part";
-  {
-    std::ofstream out(std::filesystem::path(written), std::ios::binary);
-    out << stall.count() << '\n' << content;
-  }
-  ASSERT_TRUE(MoveFileW(written.c_str(), order.c_str())) << "cannot order the delivery";
-}
-
 // The first file's read stalls for seconds and then ends, while a later file's target is held: the
 // later failure is known after a holder's patience, yet the earlier read is waited for, for it may
 // fail too, and then the first failure in the plan's order is reported. Every read has ended, so no
@@ -208,12 +138,14 @@ TEST_F(FirstPhaseTest, AnEarlierStalledReadIsWaitedForAndTheFirstFailureInThePla
     SCOPED_TRACE(row.name);
     SetUp();
     const std::wstring media = *slowMedia + L"\\" + row.media;
-    const std::wstring installer = MediaAround(media);
+    const std::wstring installer = host_->MediaAround(media);
     ASSERT_NO_FATAL_FAILURE(HoldOpen(L"MediaText.dll"));
     if (row.earlierTargetReadOnly) MakeReadOnly(host_->HostFile(L"maintexten.dll"));
     ASSERT_NO_FATAL_FAILURE(LaunchFrom(installer));
     const Clock::time_point ordered = Clock::now();
-    ASSERT_NO_FATAL_FAILURE(DeliverAfter(media, kStall, HostState::MediaContent(L"dll\\810\\MainTextEN.dll")));
+    ASSERT_TRUE(
+        OrderDelivery(media, static_cast<int>(kStall.count()), HostState::MediaContent(L"dll\\810\\MainTextEN.dll")))
+        << "cannot order the delivery";
     Install();
 
     const HWND box = WaitForMessageBox();
@@ -242,7 +174,7 @@ TEST_F(FirstPhaseTest, TheSessionEndingDuringAStalledReadLeavesNoTemporaryFile) 
   const std::wstring programs = host_->ProgramsFolder();
   ASSERT_TRUE(WaitFor([&] { return !TemporaryFilesIn(programs).empty(); })) << "the copy did not start";
 
-  ForceSessionEnd(installer_->id());
+  EndSessionAnyway(installer_->id(), ENDSESSION_LOGOFF);
   EXPECT_EQ(installer_->WaitForExit(milliseconds(5000)), static_cast<DWORD>(platform::ExitCode::kFailed));
   EXPECT_TRUE(HostIsEnglish()) << "a host file changed";
   ExpectNoTemporaryFileLeft(programs);

@@ -97,6 +97,64 @@ std::string HostState::MediaContent(const std::wstring& relative) { return "Czec
 
 std::string HostState::EnglishContent(const std::wstring& name) { return "English " + Ascii(name); }
 
+std::wstring HostState::MediaAround(const std::wstring& folder) const {
+  for (const auto& entry : fs::recursive_directory_iterator(media_)) {
+    if (!entry.is_regular_file()) continue;
+    const std::wstring to = folder + L"\\" + fs::relative(entry.path(), media_).wstring();
+    fs::create_directories(fs::path(to).parent_path());
+    // Never over a file that is there: a pipe of the script's, which Wine shows as no kind of file.
+    CopyFileW(entry.path().c_str(), to.c_str(), TRUE);
+  }
+  const std::wstring copy = folder + installerCopy_.substr(installerCopy_.find_last_of(L'\\'));
+  if (!CopyFileW(installerCopy_.c_str(), copy.c_str(), FALSE)) {
+    throw std::runtime_error("cannot copy the installer beside the pipes");
+  }
+  return copy;
+}
+
+bool OrderDelivery(const std::wstring& media, int seconds, const std::string& content) {
+  const std::wstring order = media + L"\\delivery";
+  const std::wstring written = order + L".part";
+  {
+    std::ofstream out(fs::path(written), std::ios::binary);
+    out << seconds << '\n' << content;
+  }
+  return MoveFileW(written.c_str(), order.c_str()) != FALSE;
+}
+
+namespace {
+
+// A read of a pipe that never answers, on a thread of its own; left to that thread when the read
+// cannot be cancelled, for it may never return.
+struct StalledRead {
+  platform::FileHandle file;
+};
+
+DWORD WINAPI ReadStalled(void* read) {
+  char byte;
+  DWORD got = 0;
+  ReadFile(static_cast<StalledRead*>(read)->file.get(), &byte, 1, &got, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+bool SystemCancelsAStalledReadOf(const std::wstring& pipe) {
+  using Cancel = BOOL(WINAPI*)(HANDLE);
+  // Through a pointer to a function without parameters, as every lookup of the installer's goes.
+  const auto cancel = reinterpret_cast<Cancel>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CancelSynchronousIo")));
+  if (cancel == nullptr) return false;
+  auto* read = new StalledRead{platform::FileHandle(
+      CreateFileW(pipe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))};
+  const platform::KernelObject thread(CreateThread(nullptr, 0, ReadStalled, read, 0, nullptr));
+  Sleep(200);
+  cancel(thread.get());
+  const bool ended = WaitForSingleObject(thread.get(), 1000) == WAIT_OBJECT_0;
+  if (ended) delete read;
+  return ended;
+}
+
 std::string ReadWholeFile(const std::wstring& path) {
   std::ifstream in(fs::path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

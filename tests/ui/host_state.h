@@ -39,6 +39,11 @@ class HostState {
   static std::string MediaContent(const std::wstring& relative);
   static std::string EnglishContent(const std::wstring& name);
 
+  // The rest of these media copied around the pipes that a script made in that folder, and the
+  // installer beside them, which reads them; gives that installer. Wine cannot move or delete a
+  // pipe, so they never lie under the folder that each scenario rebuilds.
+  std::wstring MediaAround(const std::wstring& folder) const;
+
  private:
   std::wstring media_;
   std::wstring installerCopy_;
@@ -46,6 +51,16 @@ class HostState {
 
 // The names of the host's files that an installation replaces.
 extern const std::vector<std::wstring> kHostFiles;
+
+// Asks the script's writer of a pipe in those media for its bytes: it writes them the seconds after
+// and closes the pipe, which ends the read. The order appears whole, or the writer could read half
+// of it. False when it could not be placed.
+bool OrderDelivery(const std::wstring& media, int seconds, const std::string& content);
+
+// Whether the system cancels a read that stalls in it, as the installer asks of it when it stops a
+// job (CancelSynchronousIo, Vista on), tried on a pipe that never answers. Where it cannot, a
+// stopped job keeps its temporary file until its read returns or the process ends.
+bool SystemCancelsAStalledReadOf(const std::wstring& pipe);
 
 std::string ReadWholeFile(const std::wstring& path);
 bool IsReadOnly(const std::wstring& path);

@@ -148,6 +148,11 @@ void Interference::Do(Action action, Moment moment) {
     case Action::kFinishEarly:
       PressHiddenFinishButton();
       break;
+    case Action::kEndSessionAnyway:
+      EndSessionAnyway(run_.process->id(), ENDSESSION_LOGOFF);
+      run_.Note("the session ended");
+      run_.seen.sessionEndedAt = moment;
+      break;
   }
 }
 
@@ -166,7 +171,8 @@ void Interference::PressHiddenFinishButton() {
 
 // The installer lets the session end wherever it does not install. While it copies its thread
 // cannot answer: the system waits (and shows the installer's reason), and the session ends once
-// the installation has ended or failed, unless the wait ran out first.
+// the installation has ended or failed, unless the wait ran out first. While a read stalls its
+// thread waits for the workers and answers: no, with its reason, and the run goes on.
 void Interference::EndTheSession(Moment moment) {
   if (moment == Moment::kCopyWaits) {
     // Asked from a thread of its own, as the system waits for the answer: the driver goes on serving
@@ -185,9 +191,12 @@ void Interference::NoteSessionEnd(Moment moment, SessionEndAnswer answer) {
   if (answer == SessionEndAnswer::kLetEnd) {
     run_.Note("the session ended");
     run_.seen.sessionEndedAt = moment;
+    if (moment == Moment::kStalled) run_.seen.sessionLetEndWhileInstalling.push_back(moment);
   } else if (moment == Moment::kCopyWaits) {
     run_.Note("the installer did not answer the end of the session while it copied");
     run_.seen.sessionEndedAt.reset();
+  } else if (moment == Moment::kStalled && answer == SessionEndAnswer::kRefused) {
+    run_.Note("the installer refused the end of the session while it installed");
   } else {
     run_.seen.sessionKeptFromEnding.push_back(moment);
   }

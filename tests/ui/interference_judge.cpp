@@ -79,6 +79,10 @@ void JudgeOtherPrograms(const Observations& seen, Verdicts& broken) {
   for (const Moment moment : seen.sessionKeptFromEnding) {
     broken.push_back(std::string("the installer kept the session from ending at ") + MomentName(moment));
   }
+  for (const Moment moment : seen.sessionLetEndWhileInstalling) {
+    broken.push_back(std::string("the installer let the session end at ") + MomentName(moment) +
+                     ", while it installed");
+  }
   for (const SecondStartSeen& second : seen.secondStarts) {
     if (!second.otherInFront) continue;
     const std::string front =
@@ -94,6 +98,7 @@ ExitCode ExitCodeAtSessionEnd(const Schedule& schedule, Moment moment) {
     case Moment::kExitQuestion:
       return ExitCode::kLeft;
     case Moment::kMessageBox:
+    case Moment::kStalled:
       return ExitCode::kFailed;
     case Moment::kCompletion:
       return ExitCode::kInstalled;
@@ -211,7 +216,8 @@ void JudgeMessage(const Schedule& schedule, const Observations& seen, Verdicts& 
     called = std::wstring(L"\"") + kHeldCaption + L"\" (70) for " + plan[expected.failingStep].target;
     matches = failure && failure->caption == kHeldCaption;
   }
-  if (!failure && seen.sessionEndedAt == Moment::kCopyWaits) return;  // the session ended before its message came
+  // The session ended before the message came.
+  if (!failure && (seen.sessionEndedAt == Moment::kCopyWaits || seen.sessionEndedAt == Moment::kStalled)) return;
   if (called.empty()) {
     broken.push_back(Text(seen.targets[replaced].path) +
                      " was not replaced, and nothing in the schedule stops the renames; the run showed " + shown);
@@ -220,11 +226,18 @@ void JudgeMessage(const Schedule& schedule, const Observations& seen, Verdicts& 
   }
 }
 
+// A run whose session ended during the stall, where the system cannot cancel the read, leaves the
+// stalled read's temporary file behind with its worker: that one alone, for the next run to sweep.
+bool LeftTheStalledReadsFileAlone(const Observations& seen) {
+  return seen.sessionEndedAt == Moment::kStalled && !seen.stalledReadsCancelled && seen.stalledTemporary &&
+         seen.temporaryAfterRun == std::vector<std::wstring>{*seen.stalledTemporary};
+}
+
 // No temporary file after the run (but after one ended from outside, whose files the next run
-// sweeps) and after a clean run that follows, which, unless a source was changed, installs every
-// file of the plan.
+// sweeps, or the stalled read's that the system could not cancel) and after a clean run that
+// follows, which, unless a source was changed, installs every file of the plan.
 void JudgeCleanUp(const Schedule& schedule, const Observations& seen, Verdicts& broken) {
-  if (!seen.endedFromOutside && !seen.temporaryAfterRun.empty()) {
+  if (!seen.endedFromOutside && !seen.temporaryAfterRun.empty() && !LeftTheStalledReadsFileAlone(seen)) {
     broken.push_back("temporary files left after the run: " + Listed(seen.temporaryAfterRun));
   }
   const CleanRunSeen& clean = seen.cleanRun;

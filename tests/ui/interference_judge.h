@@ -68,6 +68,7 @@ struct Observations {
   int temporaryWritten = 0;  // times another program wrote into the checked temporary file
   int temporaryDeleted = 0;
   std::vector<Moment> sessionKeptFromEnding;
+  std::vector<Moment> sessionLetEndWhileInstalling;  // asked politely, the installer agreed amid its copies
   std::optional<Moment> sessionEndedAt;
   // What the user's answers and the events came to.
   bool leftByAnswer = false;
@@ -82,6 +83,10 @@ struct Observations {
   std::vector<std::wstring> changedOutsidePlan;  // host files that the plan leaves alone, changed
   std::wstring mediaRoot;                        // the folder that the plan's sources are read from
   std::vector<std::wstring> temporaryAfterRun;   // names of the installer's temporary files left
+  // The stalled read's temporary file as seen while it stalled, and whether the system cancels such a
+  // read: where it cannot, a run ended during the stall leaves that file to the next run.
+  std::optional<std::wstring> stalledTemporary;
+  bool stalledReadsCancelled = false;
   std::vector<std::wstring> temporaryAfterCleanRun;
   CleanRunSeen cleanRun;
 };

@@ -1,17 +1,24 @@
-// interference_hunter [--seed N]... [--list] <installer.exe>
+// interference_hunter [--seed N]... [--list | --stalled-sources] <installer.exe>
 // Runs the installer through seeded schedules of other programs' actions and checks each run by
 // invariants. The seeds are those of --seed, else INTERFERENCE_SEEDS ("N": 1 to N; "A-B": A to B),
-// else the fixed set below; --list prints their schedules without running them. INTERFERENCE_RELEASE_MEDIA names the
-// release media (required); INTERFERENCE_PENDING ("all" or ids separated by commas) runs event kinds that await their
-// mend; INTERFERENCE_VERBOSE prints what each passing schedule did too; INTERFERENCE_REPLAY is the command that the
-// report of a failed schedule tells to run again.
+// else the fixed set below; --list prints their schedules without running them, --stalled-sources
+// the seeds whose schedule stalls a read, each with that source relative to the media ("seed path",
+// with slashes), for the script to make their slow media. INTERFERENCE_RELEASE_MEDIA names the
+// release media (required); INTERFERENCE_SLOW_MEDIA the slow media, with the pipe "for-ever" that
+// never answers beside the seeds' folders; INTERFERENCE_PENDING ("all" or ids separated by commas) runs event kinds
+// that await their mend; INTERFERENCE_VERBOSE prints what each passing schedule did too; INTERFERENCE_REPLAY is the
+// command that the report of a failed schedule tells to run again.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/drive/installer_windows.h"
+#include "tests/ui/host_state.h"
 #include "tests/ui/interference_run.h"
 #include "tests/ui/interference_schedule.h"
 
@@ -51,6 +58,27 @@ std::vector<std::string> PendingToRun(const std::string& names) {
   return ids;
 }
 
+void PrintStalledSources(const std::vector<std::uint64_t>& seeds) {
+  for (const std::uint64_t seed : seeds) {
+    const Schedule schedule = DrawSchedule(seed);
+    if (!schedule.stall) continue;
+    std::string source = Narrow(StalledSource(schedule));
+    std::replace(source.begin(), source.end(), '\\', '/');
+    std::printf("%llu %s\n", static_cast<unsigned long long>(seed), source.c_str());
+  }
+}
+
+// Why a schedule that stalls a read cannot run: its seed's slow media are missing, or were read by
+// an earlier run of the same seed (a pipe delivers once); nothing when it can.
+std::optional<std::string> WhyNoStall(const Schedule& schedule, const Setup& setup,
+                                      std::set<std::uint64_t>& stalledSeedsRun) {
+  if (!schedule.stall) return std::nullopt;
+  if (setup.slowMedia.empty()) return "the stalled read: no slow media (INTERFERENCE_SLOW_MEDIA)";
+  if (!stalledSeedsRun.insert(schedule.seed).second)
+    return "the stalled read: its pipe was read by the seed's first run";
+  return std::nullopt;
+}
+
 void PrintReport(const Schedule& schedule, const Report& report) {
   for (const std::string& line : Describe(schedule)) std::printf("  schedule: %s\n", line.c_str());
   for (const std::string& line : report.happened) std::printf("  seen: %s\n", line.c_str());
@@ -68,6 +96,7 @@ void PrintFailure(const Schedule& schedule, const Report& report, const std::str
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::uint64_t> seeds;
   bool listOnly = false;
+  bool stalledSourcesOnly = false;
   Setup setup;
   for (int i = 1; i < argc; ++i) {
     const std::wstring argument = argv[i];
@@ -75,6 +104,8 @@ int wmain(int argc, wchar_t** argv) {
       seeds.push_back(std::wcstoull(argv[++i], nullptr, 10));
     } else if (argument == L"--list") {
       listOnly = true;
+    } else if (argument == L"--stalled-sources") {
+      stalledSourcesOnly = true;
     } else {
       setup.installer = argument;
     }
@@ -82,6 +113,10 @@ int wmain(int argc, wchar_t** argv) {
   if (seeds.empty()) {
     const std::string range = Setting(L"INTERFERENCE_SEEDS");
     seeds = range.empty() ? DefaultSeeds() : SeedRange(range);
+  }
+  if (stalledSourcesOnly) {
+    PrintStalledSources(seeds);
+    return 0;
   }
   if (listOnly) {
     for (const std::uint64_t seed : seeds) {
@@ -98,6 +133,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::string pending = Setting(L"INTERFERENCE_PENDING");
   setup.pendingToRun = PendingToRun(pending);
+  setup.slowMedia = ui_test::ScriptSetting(L"INTERFERENCE_SLOW_MEDIA").value_or(L"");
+  if (!setup.slowMedia.empty()) {
+    setup.stalledReadsCancelled = ui_test::SystemCancelsAStalledReadOf(setup.slowMedia + L"\\for-ever");
+  }
   std::string replay = Setting(L"INTERFERENCE_REPLAY");
   if (replay.empty()) replay = "interference_hunter";
   if (!pending.empty()) replay = "INTERFERENCE_PENDING=" + pending + " " + replay;
@@ -106,9 +145,15 @@ int wmain(int argc, wchar_t** argv) {
   int passed = 0;
   int failed = 0;
   int notRun = 0;
+  std::set<std::uint64_t> stalledSeedsRun;
   for (const std::uint64_t seed : seeds) {
     const Schedule schedule = DrawSchedule(seed);
-    const Report report = RunSchedule(schedule, setup);
+    Report report;
+    if (const std::optional<std::string> why = WhyNoStall(schedule, setup, stalledSeedsRun)) {
+      report.notRun.push_back(*why);
+    } else {
+      report = RunSchedule(schedule, setup);
+    }
     if (report.broken.empty() && !report.notRun.empty()) {
       // Nothing broke, but not all of it was tried: no pass.
       ++notRun;

@@ -33,6 +33,9 @@ constexpr milliseconds kQuestionSettle{1500};
 constexpr milliseconds kTamperPatience{300};
 // How long after a second start gave way the first installer gets to be in front.
 constexpr milliseconds kFrontPatience{1000};
+// How long a temporary file stays empty before its read counts as stalled: every other read of the
+// test media fills its file at once.
+constexpr milliseconds kStallSettle{300};
 constexpr DWORD kAlreadyRunning = static_cast<DWORD>(platform::ExitCode::kAlreadyRunning);
 
 std::string Text(const std::wstring& text) { return Narrow(text); }
@@ -53,6 +56,7 @@ class ScheduleRun {
         world_(schedule, setup),
         interference_(schedule, setup, world_, run_) {
     run_.seen.mediaRoot = world_.mediaRoot();
+    run_.seen.stalledReadsCancelled = setup.stalledReadsCancelled;
     if (!world_.Holds()) run_.seen.unheldTarget = world_.Target(schedule.heldStep());
   }
 
@@ -136,6 +140,7 @@ class ScheduleRun {
   // and went, a second start's windows.
   void Look() {
     WatchHeldCopy();
+    WatchStalledRead();
     if (schedule_.hold.brief() && run_.letGoAt && Clock::now() >= *run_.letGoAt) {
       world_.LetGo();
       run_.letGoAt.reset();
@@ -195,6 +200,31 @@ class ScheduleRun {
       const milliseconds letGoAfter(schedule_.hold.brief() ? schedule_.hold.briefMs : kTamperPatience.count());
       run_.letGoAt = Clock::now() + letGoAfter;
       interference_.Fire(Moment::kCopyWaits);
+      return;
+    }
+  }
+
+  // The stalled read's temporary file: one that stays empty. Once seen, the writer is told to end
+  // the stall after its seconds, and the events of the moment happen while it lasts.
+  void WatchStalledRead() {
+    if (!run_.installing || !schedule_.stall || stallSeen_) return;
+    for (const Temporary& file : TemporaryFilesIn(world_.ProgramsFolder())) {
+      if (file.size != 0) continue;
+      if (file.path != emptyTemporary_) {
+        emptyTemporary_ = file.path;
+        emptySince_ = Clock::now();
+        return;
+      }
+      if (Clock::now() - emptySince_ < kStallSettle) return;
+      stallSeen_ = true;
+      run_.seen.stalledTemporary = file.path.substr(file.path.find_last_of(L'\\') + 1);
+      if (world_.OrderStalledBytes(schedule_.stall->seconds)) {
+        run_.Note("the read stalls; its bytes ordered in " + std::to_string(schedule_.stall->seconds) + " s");
+      } else {
+        run_.Note("the read stalls; its bytes could not be ordered");
+        run_.report.notRun.push_back("the stalled read: its bytes could not be ordered");
+      }
+      interference_.Fire(Moment::kStalled);
       return;
     }
   }
@@ -384,7 +414,7 @@ class ScheduleRun {
   // The same installer once more on the same host, with nobody interfering: a user who starts it
   // again after whatever happened.
   void CleanRun() {
-    InstallerProcess again = InstallerProcess::Start(world_.installer());
+    InstallerProcess again = InstallerProcess::Start(world_.cleanRunInstaller());
     const HWND welcome = WaitFor([&] { return VisibleWelcomeWindow(again.id()); });
     run_.seen.cleanRun.welcomeShown = welcome != nullptr;
     if (welcome == nullptr) return;
@@ -415,6 +445,9 @@ class ScheduleRun {
   Interference interference_;
   std::vector<SeenBox> boxes_;
   bool heldCopySeen_ = false;
+  bool stallSeen_ = false;
+  std::wstring emptyTemporary_;  // the empty temporary file watched, and since when
+  Clock::time_point emptySince_;
   bool ownQuestionAsked_ = false;
 };
 

@@ -8,12 +8,16 @@
 namespace interference {
 
 // What a run of schedules needs from outside: the installer of this build, release media that
-// scripts/dist made with an installer of this platform that carries their list of files, and the
-// events awaiting a mend that are to be run all the same (ids of AwaitingMends).
+// scripts/dist made with an installer of this platform that carries their list of files, the
+// events awaiting a mend that are to be run all the same (ids of AwaitingMends), and the slow media:
+// a folder for each seed whose schedule stalls a read, with that source as a pipe that the script's
+// writer ends once told, and whether the system cancels a read that stalls.
 struct Setup {
   std::wstring installer;
   std::wstring releaseMedia;
   std::vector<std::string> pendingToRun;
+  std::wstring slowMedia;
+  bool stalledReadsCancelled = false;
   bool Runs(const std::string& awaitedMend) const;
 };
 

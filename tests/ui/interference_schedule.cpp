@@ -50,6 +50,16 @@ bool CopyMayWaitForTheHolder(const Schedule& schedule) {
   return !(schedule.hold.mapped() && schedule.changedSource);
 }
 
+bool Installs(const Schedule& schedule) {
+  return schedule.path != UserPath::kExitYes && !SessionEndsBeforeInstalling(schedule);
+}
+
+bool HasEvent(const Schedule& schedule, Action action, std::optional<Moment> moment = std::nullopt) {
+  return std::any_of(schedule.events.begin(), schedule.events.end(), [&](const Event& event) {
+    return event.action == action && (!moment || event.moment == *moment);
+  });
+}
+
 bool FailureCalledFor(const Schedule& schedule) {
   return schedule.changedSource || schedule.hold.kind == HoldKind::kLongOpen ||
          schedule.hold.kind == HoldKind::kLongMapped;
@@ -60,7 +70,8 @@ bool FailureCalledFor(const Schedule& schedule) {
 std::vector<Moment> MomentsReached(const Schedule& schedule) {
   std::vector<Moment> reached{M::kWelcome};
   if (schedule.path != UserPath::kInstall) reached.push_back(M::kExitQuestion);
-  if (schedule.path == UserPath::kExitYes || SessionEndsBeforeInstalling(schedule)) return reached;
+  if (!Installs(schedule)) return reached;
+  if (schedule.stall) reached.push_back(M::kStalled);
   if (CopyMayWaitForTheHolder(schedule)) reached.push_back(M::kCopyWaits);
   reached.push_back(FailureCalledFor(schedule) ? M::kMessageBox : M::kCompletion);
   return reached;
@@ -87,8 +98,9 @@ bool CanHappen(const ActionKind& kind, Moment moment, const Schedule& schedule, 
 // Where the kinds of each hunt begin in the table; the table's end closes the last. The first hunt's
 // kinds lead it, and each later hunt's are drawn after everything of a schedule that came before
 // them, so that each seed keeps the schedule it had before they came, and the seeds that found
-// faults still show them.
-constexpr std::array<std::size_t, 4> kFirstKindOfEachHunt{0, 12, 14, 17};
+// faults still show them. The last hunt's kinds come with a stalled read, drawn with it.
+constexpr std::array<std::size_t, 5> kFirstKindOfEachHunt{0, 12, 14, 17, 20};
+constexpr std::size_t kStallHunt = 4;
 
 std::size_t EndOfHunt(std::size_t hunt) {
   return hunt + 1 < kFirstKindOfEachHunt.size() ? kFirstKindOfEachHunt[hunt + 1] : ActionKinds().size();
@@ -121,6 +133,28 @@ Event DrawEvent(SeededChoices& choices, const Schedule& schedule, std::size_t fi
   }
 }
 
+// What other programs and the user may do while the read stalls, the session's ends first: a
+// schedule that ends the session elsewhere already draws from the rest, for one run has one session.
+constexpr std::array<Action, 8> kDuringStall{
+    Action::kEndSession, Action::kEndSessionAnyway, Action::kCloseMessage, Action::kCloseBox,
+    Action::kAltF4,      Action::kEscape,           Action::kEnter,        Action::kSentClose};
+constexpr std::size_t kSessionEndsDuringStall = 2;
+
+// A quarter of the schedules on development media that come to install get a stalled read of the
+// plan's first source, for one to three seconds, with one event while it stalls. Release media
+// never do: their list refuses a pipe by its size before its read.
+void DrawStall(SeededChoices& choices, Schedule& schedule) {
+  if (schedule.releaseMedia || !Installs(schedule) || choices.Below(4) != 0) return;
+  schedule.stall = Stall{choices.Between(1, 3)};
+  const std::size_t first = HasEvent(schedule, Action::kEndSession) ? kSessionEndsDuringStall : 0;
+  schedule.events.push_back({M::kStalled, kDuringStall[first + choices.Below(kDuringStall.size() - first)]});
+}
+
+// The session ends, whatever the installer answers, while the first read stalls: before any rename.
+bool SessionEndsDuringTheStall(const Schedule& schedule) {
+  return HasEvent(schedule, Action::kEndSessionAnyway, M::kStalled);
+}
+
 }  // namespace
 
 std::uint64_t SeededChoices::Next() {
@@ -132,7 +166,7 @@ std::uint64_t SeededChoices::Next() {
 
 const std::vector<ActionKind>& ActionKinds() {
   constexpr auto kWelcome = M::kWelcome, kCopy = M::kCopyWaits, kQuestion = M::kExitQuestion, kMessage = M::kMessageBox,
-                 kCompletion = M::kCompletion;
+                 kCompletion = M::kCompletion, kStalled = M::kStalled;
   static const std::vector<ActionKind> kinds{
       {Action::kCloseMessage, "WM_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
       {Action::kCloseBox, "SC_CLOSE", {kWelcome, kCopy, kQuestion, kMessage}, HoldNeeded::kNone},
@@ -170,6 +204,8 @@ const std::vector<ActionKind>& ActionKinds() {
        {kCopy, kQuestion, kMessage, kCompletion},
        HoldNeeded::kNone},
       {Action::kFinishEarly, "the hidden finish button pressed", {kCopy, kMessage}, HoldNeeded::kNone},
+      // The fifth hunt's: drawn with the stalled read (kDuringStall), after the fourth's.
+      {Action::kEndSessionAnyway, "the session ended anyway", {kStalled}, HoldNeeded::kNone},
   };
   return kinds;
 }
@@ -215,14 +251,17 @@ Schedule DrawSchedule(std::uint64_t seed) {
   }
   schedule.readingMs = choices.Between(300, 700);
   // A third of the schedules get one event of each later hunt's kinds too, where one can happen.
-  for (std::size_t hunt = 1; hunt < kFirstKindOfEachHunt.size(); ++hunt) {
+  for (std::size_t hunt = 1; hunt < kStallHunt; ++hunt) {
     const std::size_t first = kFirstKindOfEachHunt[hunt];
     if (choices.Below(3) == 0 && AnyCanHappen(schedule, first, EndOfHunt(hunt))) {
       schedule.events.push_back(DrawEvent(choices, schedule, first, EndOfHunt(hunt)));
     }
   }
+  DrawStall(choices, schedule);
   return schedule;
 }
+
+std::wstring StalledSource(const Schedule& schedule) { return schedule.set().plan.front().source + 1; }
 
 std::size_t Schedule::heldStep() const { return hold.position.In(set().plan.size()); }
 
@@ -235,7 +274,8 @@ std::optional<std::size_t> Schedule::changedStep() const {
 }
 
 ExpectedOutcome Expect(const Schedule& schedule) {
-  if (schedule.path == UserPath::kExitYes || SessionEndsBeforeInstalling(schedule)) return {true, 0, Cause::kNone, 0};
+  if (!Installs(schedule)) return {true, 0, Cause::kNone, 0};
+  if (SessionEndsDuringTheStall(schedule)) return {false, 0, Cause::kNone, 0};
   const std::size_t steps = schedule.set().plan.size();
   for (std::size_t step = 0; step < steps; ++step) {
     if (schedule.changedStep() == step) return {false, 0, Cause::kChangedSource, step};
@@ -247,9 +287,9 @@ ExpectedOutcome Expect(const Schedule& schedule) {
 }
 
 const char* MomentName(Moment moment) {
-  static constexpr std::array<const char*, 5> kNames{"the welcome window", "the held copy's temporary file",
-                                                     "the exit question", "the failure message",
-                                                     "the completion window"};
+  static constexpr std::array<const char*, 6> kNames{"the welcome window",    "the held copy's temporary file",
+                                                     "the exit question",     "the failure message",
+                                                     "the completion window", "the stalled read's temporary file"};
   return kNames[static_cast<std::size_t>(moment)];
 }
 
@@ -264,6 +304,10 @@ std::vector<std::string> Describe(const Schedule& schedule) {
                   (schedule.releaseMedia ? "release media with their list of files" : "development media"));
   if (const std::optional<std::size_t> changed = schedule.changedStep()) {
     lines.push_back("media: one byte of " + Narrow(plan[*changed].source).substr(1) + " changed");
+  }
+  if (schedule.stall) {
+    lines.push_back("media: the read of " + Narrow(StalledSource(schedule)) + " stalls " +
+                    std::to_string(schedule.stall->seconds) + " s once its copy has begun");
   }
   static constexpr std::array<const char*, 3> kPaths{"agree, install", "exit, answer no, agree, install",
                                                      "exit, answer yes"};

@@ -33,6 +33,7 @@ enum class Moment {
   kExitQuestion,  // the exit question came up
   kMessageBox,    // the installation's failure message came up
   kCompletion,    // the completion window came up
+  kStalled,       // the stalled read's temporary file appeared: the first copy's read waits for the media
 };
 
 enum class Action {
@@ -56,7 +57,8 @@ enum class Action {
   kCloseEveryWindow,         // WM_CLOSE posted to every top-level window of the run but its message boxes, hidden ones
                              // included
   kClickWelcomeButtons,      // BM_CLICK posted and sent to the welcome window's install and exit buttons
-  kFinishEarly,  // BM_CLICK posted and sent to the finish button of the completion window while it is hidden
+  kFinishEarly,       // BM_CLICK posted and sent to the finish button of the completion window while it is hidden
+  kEndSessionAnyway,  // the session ends whatever the installer answers: WM_QUERYENDSESSION, then WM_ENDSESSION(TRUE)
 };
 
 // The hold that an event needs: the temporary file is there to act on only while the copy waits for
@@ -124,6 +126,13 @@ struct Event {
   Action action;
 };
 
+// A read of the media that stalls as a scratched CD's does: the plan's first source answers nothing
+// for some seconds after its copy has begun, then its bytes come. Nothing is decided before it
+// ends, for the board waits for the plan's first job, so the outcome stays the schedule's.
+struct Stall {
+  int seconds = 0;
+};
+
 struct Schedule {
   std::uint64_t seed = 0;
   const Host* host = nullptr;
@@ -132,7 +141,8 @@ struct Schedule {
   UserPath path = UserPath::kInstall;
   Hold hold;
   std::vector<Event> events;
-  int readingMs = 0;  // how long the user reads each message and the completion window
+  int readingMs = 0;           // how long the user reads each message and the completion window
+  std::optional<Stall> stall;  // development media only: a release list refuses a pipe by its size
 
   const install::ResourceSet& set() const { return host->set(); }
   // The positions fitted to the plan: the index of the held copy, and of the changed source, which
@@ -142,6 +152,8 @@ struct Schedule {
 };
 
 Schedule DrawSchedule(std::uint64_t seed);
+// The source whose read stalls, relative to the media's root ("dll\\810\\MainTextEN.dll").
+std::wstring StalledSource(const Schedule& schedule);
 
 // The outcome that the schedule calls for: the copy that must fail and why, or none. Every file is
 // read and every target looked at before the first rename, so a changed source or a target held

@@ -89,6 +89,12 @@ World::World(const Schedule& schedule, const Setup& setup) : plan_(schedule.set(
   if (const std::optional<std::size_t> changed = schedule.changedStep()) {
     ChangeMiddleByte(mediaRoot_ + plan_[*changed].source);
   }
+  cleanRunInstaller_ = installer_;
+  if (schedule.stall) {
+    // The seed's own slow media, whose pipe the script made: the run reads them, the clean run not.
+    mediaRoot_ = setup.slowMedia + L"\\" + std::to_wstring(schedule.seed);
+    installer_ = host_.MediaAround(mediaRoot_);
+  }
   if (schedule.host->readOnlyLibraries) {
     for (const wchar_t* target : install::TrialAttributeTargets()) {
       ui_test::MakeReadOnly(std::wstring(kMainPath) + target);
@@ -100,6 +106,10 @@ World::World(const Schedule& schedule, const Setup& setup) : plan_(schedule.set(
 std::wstring World::Target(std::size_t step) const { return std::wstring(kMainPath) + plan_[step].target; }
 
 bool World::IsNew(std::size_t step) const { return ReadWholeFile(Target(step)) == newContent_[step]; }
+
+bool World::OrderStalledBytes(int seconds) const {
+  return ui_test::OrderDelivery(mediaRoot_, seconds, newContent_.front());
+}
 
 void World::LetGo() {
   if (holder_) holder_->LetGo();

@@ -52,6 +52,8 @@ class World {
   World(const Schedule& schedule, const Setup& setup);
 
   const std::wstring& installer() const { return installer_; }
+  // The installer that a user starts again after the run: the stalled read's pipe delivers once.
+  const std::wstring& cleanRunInstaller() const { return cleanRunInstaller_; }
   const std::wstring& mediaRoot() const { return mediaRoot_; }
   std::wstring ProgramsFolder() const { return host_.ProgramsFolder(); }
   std::wstring Target(std::size_t step) const;
@@ -61,6 +63,9 @@ class World {
   // False when the schedule names a holder that could not take its target.
   bool Holds() const { return !holder_ || holder_->holds(); }
   void LetGo();
+  // Tells the writer of the stalled source to deliver its bytes after the stall; false when the
+  // order could not be placed.
+  bool OrderStalledBytes(int seconds) const;
 
   // Every target of the plan against its old file and its new one.
   std::vector<TargetSeen> Targets() const;
@@ -71,6 +76,7 @@ class World {
   const std::vector<install::CopyStep>& plan_;
   ui_test::HostState host_;
   std::wstring installer_;
+  std::wstring cleanRunInstaller_;
   std::wstring mediaRoot_;
   std::vector<std::string> newContent_;
   std::optional<TargetHolder> holder_;

@@ -30,6 +30,7 @@ Schedule UndisturbedOn(const std::string& hostName) {
     schedule.path = UserPath::kInstall;
     schedule.hold = Hold{};
     schedule.events.clear();
+    schedule.stall.reset();
     return schedule;
   }
   throw std::logic_error("no seed draws that host");
@@ -99,6 +100,30 @@ std::wstring ChangedSourceMessage(const Schedule& schedule, std::size_t step) {
          schedule.set().plan[step].source + L" s číslem 23";
 }
 
+constexpr wchar_t kStalledTemporary[] = L"~merako8-cestina-1.tmp";
+
+// The first read stalls, and the event comes while it does.
+std::function<void(Schedule&)> StalledWith(Action action) {
+  return [action](Schedule& schedule) {
+    schedule.stall = Stall{2};
+    schedule.events = {{Moment::kStalled, action}};
+  };
+}
+
+// The session ended during the stall, whatever the installer answered: nothing replaced, no
+// message, the code of a failure; the stalled read's temporary file left where the system cannot
+// cancel its read.
+void EndedDuringTheStall(Observations& seen, bool cancelled) {
+  MakeAllOld(seen);
+  seen.completionSeen = false;
+  seen.finished = false;
+  seen.sessionEndedAt = Moment::kStalled;
+  seen.exitCode = kFailed;
+  seen.stalledTemporary = kStalledTemporary;
+  seen.stalledReadsCancelled = cancelled;
+  if (!cancelled) seen.temporaryAfterRun = {kStalledTemporary};
+}
+
 struct JudgeCase {
   const char* name;
   std::function<void(Schedule&)> schedule;                       // what the schedule did to the undisturbed run
@@ -150,6 +175,12 @@ const JudgeCase kCases[] = {
        seen.exitCode = kFailed;
      },
      nullptr},
+    {"SessionRefusedDuringTheStallAndTheRunWentOn", StalledWith(Action::kEndSession),
+     [](const Schedule&, Observations&) {}, nullptr},
+    {"SessionEndedAnywayDuringAStallThatTheSystemCancels", StalledWith(Action::kEndSessionAnyway),
+     [](const Schedule&, Observations& seen) { EndedDuringTheStall(seen, true); }, nullptr},
+    {"SessionEndedAnywayLeftTheStalledReadsFileThatTheSystemCannotCancel", StalledWith(Action::kEndSessionAnyway),
+     [](const Schedule&, Observations& seen) { EndedDuringTheStall(seen, false); }, nullptr},
     {"SecondStartGaveWay", Undisturbed,
      [](const Schedule&, Observations& seen) {
        seen.secondStarts = {{"", false, kAlreadyRunning, std::nullopt}};
@@ -305,6 +336,21 @@ const JudgeCase kCases[] = {
        seen.exitCode = kLeft;
      },
      "the run ended with 1, but the answers given mean 2"},
+    {"SessionLetEndDuringTheStall", StalledWith(Action::kEndSession),
+     [](const Schedule&, Observations& seen) {
+       EndedDuringTheStall(seen, true);
+       seen.sessionLetEndWhileInstalling = {Moment::kStalled};
+     },
+     "the installer let the session end at the stalled read's temporary file, while it installed"},
+    {"SessionEndedAnywayDuringTheStallYetTheRunInstalled", StalledWith(Action::kEndSessionAnyway),
+     [](const Schedule&, Observations& seen) { seen.sessionEndedAt = Moment::kStalled; },
+     "4 of 4 copies made, where the schedule calls for 0"},
+    {"SessionEndedAnywayDuringTheStallWithTheCodeOfLeaving", StalledWith(Action::kEndSessionAnyway),
+     [](const Schedule&, Observations& seen) {
+       EndedDuringTheStall(seen, true);
+       seen.exitCode = kLeft;
+     },
+     "the run ended with 1, but the answers given mean 2"},
     {"InstalledCodeWithAnOldTarget", [](Schedule& s) { s.path = UserPath::kExitYes; },
      [](const Schedule&, Observations& seen) {
        MakeAllOld(seen);
@@ -358,6 +404,24 @@ const JudgeCase kCases[] = {
     {"TemporaryFileAfterTheCleanRun", Undisturbed,
      [](const Schedule&, Observations& seen) { seen.temporaryAfterCleanRun = {L"~merako8-cestina-2.tmp"}; },
      "temporary files left after a clean run that followed"},
+    {"StalledReadsFileLeftThoughTheSystemCancelsItsRead", StalledWith(Action::kEndSessionAnyway),
+     [](const Schedule&, Observations& seen) {
+       EndedDuringTheStall(seen, true);
+       seen.temporaryAfterRun = {kStalledTemporary};
+     },
+     "temporary files left after the run: ~merako8-cestina-1.tmp"},
+    {"AnotherFileLeftBesideTheStalledReadsFile", StalledWith(Action::kEndSessionAnyway),
+     [](const Schedule&, Observations& seen) {
+       EndedDuringTheStall(seen, false);
+       seen.temporaryAfterRun.push_back(L"~merako8-cestina-2.tmp");
+     },
+     "temporary files left after the run: ~merako8-cestina-1.tmp, ~merako8-cestina-2.tmp"},
+    {"StalledReadsFileLeftAfterAnUndisturbedRun", StalledWith(Action::kEnter),
+     [](const Schedule&, Observations& seen) {
+       seen.stalledTemporary = kStalledTemporary;
+       seen.temporaryAfterRun = {kStalledTemporary};
+     },
+     "temporary files left after the run: ~merako8-cestina-1.tmp"},
     {"CleanRunWithoutWelcome", Undisturbed,
      [](const Schedule&, Observations& seen) { seen.cleanRun.welcomeShown = false; },
      "the clean run showed no welcome window"},
