@@ -166,18 +166,38 @@ TEST_F(FirstPhaseTest, AnEarlierStalledReadIsWaitedForAndTheFirstFailureInThePla
 
 // The session ends, whatever the installer answered, while the first file's read stalls: the
 // workers are stopped and waited for, so that the run ends, as failed, without a temporary file.
+// From a CD the read is overlapped and the stop cancels it (CancelIo, which every system has), so
+// nothing is left even where the system cannot cancel a stalled synchronous read.
 TEST_F(FirstPhaseTest, TheSessionEndingDuringAStalledReadLeavesNoTemporaryFile) {
-  const std::optional<std::wstring> installer = MediaAroundPipes(L"UI_TESTS_FIRST_STALLING_MEDIA");
-  SKIP_WITHOUT(installer);
-  ASSERT_NO_FATAL_FAILURE(LaunchFrom(*installer));
-  Install();
-  const std::wstring programs = host_->ProgramsFolder();
-  ASSERT_TRUE(WaitFor([&] { return !TemporaryFilesIn(programs).empty(); })) << "the copy did not start";
+  struct Case {
+    const char* name;
+    const wchar_t* media;
+    bool readOverlapped;
+  };
+  const Case cases[] = {
+      {"fixed drive, read synchronously", L"UI_TESTS_FIRST_STALLING_MEDIA", false},
+      {"CD-ROM drive, read overlapped", L"UI_TESTS_CD_MEDIA", true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    const std::optional<std::wstring> installer = MediaAroundPipes(row.media);
+    SKIP_WITHOUT(installer);
+    ASSERT_NO_FATAL_FAILURE(LaunchFrom(*installer));
+    Install();
+    const std::wstring programs = host_->ProgramsFolder();
+    ASSERT_TRUE(WaitFor([&] { return !TemporaryFilesIn(programs).empty(); })) << "the copy did not start";
 
-  EndSessionAnyway(installer_->id(), ENDSESSION_LOGOFF);
-  EXPECT_EQ(installer_->WaitForExit(milliseconds(5000)), static_cast<DWORD>(platform::ExitCode::kFailed));
-  EXPECT_TRUE(HostIsEnglish()) << "a host file changed";
-  ExpectNoTemporaryFileLeft(programs);
+    EndSessionAnyway(installer_->id(), ENDSESSION_LOGOFF);
+    EXPECT_EQ(installer_->WaitForExit(milliseconds(5000)), static_cast<DWORD>(platform::ExitCode::kFailed));
+    EXPECT_TRUE(HostIsEnglish()) << "a host file changed";
+    if (row.readOverlapped) {
+      EXPECT_EQ(TemporaryFilesIn(programs), std::vector<std::wstring>{}) << "the stopped read was not cancelled";
+    } else {
+      ExpectNoTemporaryFileLeft(programs);
+    }
+    installer_.reset();
+  }
 }
 
 // Once the last rename is done the host is localised: the end of the session asked before the
