@@ -80,6 +80,15 @@ class FirstPhaseTest : public InstallerTest {
     return clicked;
   }
 
+  // Starts that installer and clicks install; the copy has begun once its first temporary file
+  // lies beside the targets.
+  void InstallUntilTheCopyBegins(const std::wstring& installer) {
+    ASSERT_NO_FATAL_FAILURE(LaunchFrom(installer));
+    Install();
+    ASSERT_TRUE(WaitFor([&] { return !TemporaryFilesIn(host_->ProgramsFolder()).empty(); }))
+        << "the copy did not start";
+  }
+
   bool HostIsEnglish() const {
     for (const std::wstring& name : kHostFiles) {
       if (ReadWholeFile(host_->HostFile(name)) != HostState::EnglishContent(name)) return false;
@@ -183,10 +192,8 @@ TEST_F(FirstPhaseTest, TheSessionEndingDuringAStalledReadLeavesNoTemporaryFile) 
     SetUp();
     const std::optional<std::wstring> installer = MediaAroundPipes(row.media);
     SKIP_WITHOUT(installer);
-    ASSERT_NO_FATAL_FAILURE(LaunchFrom(*installer));
-    Install();
+    ASSERT_NO_FATAL_FAILURE(InstallUntilTheCopyBegins(*installer));
     const std::wstring programs = host_->ProgramsFolder();
-    ASSERT_TRUE(WaitFor([&] { return !TemporaryFilesIn(programs).empty(); })) << "the copy did not start";
 
     EndSessionAnyway(installer_->id(), ENDSESSION_LOGOFF);
     EXPECT_EQ(installer_->WaitForExit(milliseconds(5000)), static_cast<DWORD>(platform::ExitCode::kFailed));
@@ -238,10 +245,8 @@ TEST_F(FirstPhaseTest, ACdIsReadOneFileAfterAnother) {
     SetUp();
     const std::optional<std::wstring> installer = MediaAroundPipes(row.media);
     SKIP_WITHOUT(installer);
-    ASSERT_NO_FATAL_FAILURE(LaunchFrom(*installer));
-    Install();
+    ASSERT_NO_FATAL_FAILURE(InstallUntilTheCopyBegins(*installer));
     const std::wstring programs = host_->ProgramsFolder();
-    ASSERT_TRUE(WaitFor([&] { return !TemporaryFilesIn(programs).empty(); })) << "the copy did not start";
     Sleep(500);  // time for other readers to start, if there were any
     const std::size_t reading = TemporaryFilesIn(programs).size();
     if (row.oneReader) {
