@@ -584,13 +584,30 @@ std::uint64_t OffsetOfRead(HANDLE file, const OVERLAPPED* overlapped) {
   return static_cast<std::uint64_t>(pointer.QuadPart);
 }
 
+// Whether ReadSourceFromAScratchedDisc's sound overlapped reads complete within the call.
+std::atomic<bool> g_readsCompleteAtOnce{false};
+
+// An overlapped read as Windows answers one from its cache: done within the call, which says so,
+// with its result in the OVERLAPPED and its event set all the same. Wine answers every overlapped
+// read of a file as pending.
+BOOL ReadCompletingAtOnce(HANDLE file, LPVOID buffer, DWORD length, LPDWORD read, LPOVERLAPPED overlapped) {
+  if (!ReadFile(file, buffer, length, nullptr, overlapped) && GetLastError() != ERROR_IO_PENDING) return FALSE;
+  DWORD done = 0;
+  if (!GetOverlappedResult(file, overlapped, &done, TRUE)) return FALSE;
+  if (read != nullptr) *read = done;
+  return TRUE;
+}
+
 // ReadFile as a drive answers it over a scratched sector with a CRC error (23), which the copy
 // reports as a device error (57): an overlapped read is taken and fails as it completes, a
 // synchronous one fails in the call.
 BOOL WINAPI ReadSourceFromAScratchedDisc(HANDLE file, LPVOID buffer, DWORD length, LPDWORD read,
                                          LPOVERLAPPED overlapped) {
-  if (OffsetOfRead(file, overlapped) + length <= g_readsFailFrom)
+  if (OffsetOfRead(file, overlapped) + length <= g_readsFailFrom) {
+    if (overlapped != nullptr && g_readsCompleteAtOnce)
+      return ReadCompletingAtOnce(file, buffer, length, read, overlapped);
     return ReadFile(file, buffer, length, read, overlapped);
+  }
   if (overlapped == nullptr) {
     SetLastError(ERROR_CRC);
     return FALSE;
@@ -687,22 +704,30 @@ TEST(FileSystemContract, Win32FileSystemRefusesWhatTheReleaseDoesNotVouchFor) {
 }
 
 // Both ways of reading a source: the test folders lie on a fixed disk, which is read synchronously
-// unless the copy is told to read overlapped, as it reads a CD.
+// unless the copy is told to read overlapped, as it reads a CD; and overlapped reads that complete
+// within the call, as Windows completes those it serves from its cache.
 TEST(FileSystemContract, Win32FileSystemCopiesContentChunkByChunkAsTheFakeDoes) {
   struct Row {
     const char* label;
     platform::SourceReads reads;
+    bool readsCompleteAtOnce;
   };
-  const Row rows[] = {{"as a fixed disk is read: synchronously", platform::SourceReads::kAsTheDriveSuits},
-                      {"as a CD is read: overlapped", platform::SourceReads::kAlwaysOverlapped}};
+  const Row rows[] = {
+      {"as a fixed disk is read: synchronously", platform::SourceReads::kAsTheDriveSuits, false},
+      {"as a CD is read: overlapped", platform::SourceReads::kAlwaysOverlapped, false},
+      {"as a CD is read from the system's cache: overlapped, done at once", platform::SourceReads::kAlwaysOverlapped,
+       true},
+  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
+    g_readsCompleteAtOnce = row.readsCompleteAtOnce;
     Win32ContractSide side(row.reads);
     for (const std::string& label : testing_support::ExpectContentCopyContract(side)) {
       std::printf("[ NOT RUN  ] %s, %s: this machine cannot set it up (see scripts/win32-tests)\n", row.label,
                   label.c_str());
     }
   }
+  g_readsCompleteAtOnce = false;
 }
 
 TEST(FileSystemContract, Win32FileSystemTellsTheSizeOfASourceAsTheFakeDoes) {
